@@ -73,6 +73,14 @@ QByteArray cleanHostPath(const QByteArray& path) {
     return result.isEmpty() ? QByteArray("/") : result;
 }
 
+QByteArray joinHostPath(const QByteArray& dir, QByteArrayView name) {
+    QByteArray result = dir;
+    if (!result.endsWith('/'))
+        result += '/';
+    result += name;
+    return result;
+}
+
 std::shared_ptr<const DriveTable> DriveTable::current() {
     std::lock_guard lock(g_tableMutex);
     if (!g_table) {

@@ -62,5 +62,7 @@ private:
 // Lexically cleaned absolute host path: "//" folded, "." dropped, ".." applied, no
 // trailing "/". Relative input is taken from the root.
 QByteArray cleanHostPath(const QByteArray& path);
+// dir + "/" + name, without doubling the "/" of the host root.
+QByteArray joinHostPath(const QByteArray& dir, QByteArrayView name);
 
 } // namespace kernel

@@ -74,7 +74,7 @@ std::optional<QByteArray> findIgnoringCase(const QByteArray& dir, const QString&
 }
 
 QByteArray childPath(const QByteArray& dir, const QByteArray& name) {
-    return dir == "/" ? '/' + name : dir + '/' + name;
+    return joinHostPath(dir, name);
 }
 } // namespace
 
@@ -130,31 +130,35 @@ HostPath windowsToHost(QStringView windowsPath) {
     for (qsizetype i = 0; i < parts->components.size(); ++i) {
         const QString& component = parts->components[i];
         const bool last = i + 1 == parts->components.size();
-        const std::optional<QByteArray> name = wideNameToHost(component);
-        if (!name) {
+        if (!wideNameToHost(component)) {
             result.error = ERROR_INVALID_NAME;
             return result;
         }
-        QByteArray next = childPath(host, *name);
-        if (::lstat(next.constData(), &st) != 0) {
-            if (const auto twin = findIgnoringCase(host, component)) {
-                next = childPath(host, *twin);
-            } else if (last && (i == 0 || (::stat(host.constData(), &st) == 0 &&
-                                             S_ISDIR(st.st_mode)))) {
-                result.state = PathState::MissingLeaf;
-                result.hostPath = next;
-                result.error = ERROR_FILE_NOT_FOUND;
+        const std::optional<QByteArray> name = findHostName(host, component);
+        if (!name) {
+            if (!last || (i > 0 && !(::stat(host.constData(), &st) == 0 && S_ISDIR(st.st_mode))))
                 return result;
-            } else {
-                return result;
-            }
+            result.state = PathState::MissingLeaf;
+            result.hostPath = childPath(host, *wideNameToHost(component));
+            result.error = ERROR_FILE_NOT_FOUND;
+            return result;
         }
-        host = next;
+        host = childPath(host, *name);
     }
     result.state = PathState::Found;
     result.hostPath = host;
     result.error = ERROR_SUCCESS;
     return result;
+}
+
+std::optional<QByteArray> findHostName(const QByteArray& hostDir, QStringView wideName) {
+    const std::optional<QByteArray> exact = wideNameToHost(wideName);
+    if (!exact || exact->isEmpty())
+        return std::nullopt;
+    struct stat st;
+    if (::lstat(childPath(hostDir, *exact).constData(), &st) == 0)
+        return exact;
+    return findIgnoringCase(hostDir, wideName.toString());
 }
 
 std::optional<QString> hostToWindows(const QByteArray& hostPath) {

@@ -39,6 +39,11 @@ std::optional<WindowsPathParts> parseWindowsPath(QStringView path);
 QString joinWindowsPath(int drive, const QStringList& components);
 
 HostPath windowsToHost(QStringView windowsPath);
+
+// The host name in folder `hostDir` that the wide name stands for: the exact
+// name when it exists, else the byte-wise smallest of the names that equal it
+// ignoring letter case. None when there is no such entry or the name is invalid.
+std::optional<QByteArray> findHostName(const QByteArray& hostDir, QStringView wideName);
 // The Windows path of an absolute host path; none when it lies under no drive.
 std::optional<QString> hostToWindows(const QByteArray& hostPath);
 

@@ -2,6 +2,8 @@
 // The basic types, constants and records of the system interface as the
 // program's code uses them. Wide strings are QString, 8-bit strings QByteArray.
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 
@@ -10,6 +12,22 @@ namespace kernel {
 using DWORD = std::uint32_t;
 using UINT = std::uint32_t;
 using HANDLE = void*;
+
+// A window handle: an opaque reference to a window object. A handle whose
+// window is gone counts as none.
+class HWND {
+public:
+    HWND() = default;
+    HWND(std::nullptr_t) {}
+    explicit HWND(QObject* window) : m_window(window) {}
+    QObject* object() const { return m_window.data(); }
+    bool isNull() const { return m_window.isNull(); }
+    explicit operator bool() const { return !isNull(); }
+    bool operator==(const HWND& other) const { return object() == other.object(); }
+
+private:
+    QPointer<QObject> m_window;
+};
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
 
 // Error codes the program names.

@@ -1,0 +1,336 @@
+#include "platform/namespace/ItemDetails.h"
+
+#include "platform/kernel/DriveTable.h"
+#include "platform/kernel/HostNames.h"
+#include "platform/kernel/PathMapping.h"
+#include "platform/kernel/SystemInfo.h"
+#include "platform/namespace/DetailsFormat.h"
+#include "platform/namespace/Items.h"
+#include "platform/namespace/NameCompare.h"
+
+namespace shellns {
+
+namespace {
+constexpr ColumnDef kFileSystemColumns[] = {
+    {u"Name", LVCFMT_LEFT, 30},        {u"Größe", LVCFMT_RIGHT, 10},
+    {u"Typ", LVCFMT_LEFT, 20},         {u"Geändert am", LVCFMT_LEFT, 16},
+    {u"Attribute", LVCFMT_LEFT, 10},
+};
+constexpr ColumnDef kComputerColumns[] = {
+    {u"Name", LVCFMT_LEFT, 30},
+    {u"Typ", LVCFMT_LEFT, 20},
+    {u"Gesamtgröße", LVCFMT_RIGHT, 12},
+    {u"Freier Speicher", LVCFMT_RIGHT, 12},
+};
+constexpr ColumnDef kTrashColumns[] = {
+    {u"Name", LVCFMT_LEFT, 30},        {u"Größe", LVCFMT_RIGHT, 10},
+    {u"Typ", LVCFMT_LEFT, 20},         {u"Geändert am", LVCFMT_LEFT, 16},
+    {u"Attribute", LVCFMT_LEFT, 10},   {u"Ursprünglicher Ort", LVCFMT_LEFT, 30},
+    {u"Gelöscht am", LVCFMT_LEFT, 16},
+};
+constexpr ColumnDef kNetworkColumns[] = {{u"Name", LVCFMT_LEFT, 30}};
+
+std::span<const ColumnDef> columnsOf(ColumnSet set) {
+    switch (set) {
+    case ColumnSet::FileSystem:
+        return kFileSystemColumns;
+    case ColumnSet::Computer:
+        return kComputerColumns;
+    case ColumnSet::Trash:
+        return kTrashColumns;
+    case ColumnSet::Network:
+        return kNetworkColumns;
+    }
+    return {};
+}
+
+int kindRank(ItemKind kind) {
+    switch (kind) {
+    case ItemKind::Computer:
+        return 0;
+    case ItemKind::Documents:
+        return 1;
+    case ItemKind::Network:
+        return 2;
+    case ItemKind::Trash:
+        return 3;
+    case ItemKind::Drive:
+        return 4;
+    case ItemKind::File:
+        return 5;
+    case ItemKind::TrashEntry:
+        return 6;
+    }
+    return 7;
+}
+
+int sign(std::int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+template <class T> int order(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+int compareTexts(const QString& a, const QString& b) {
+    return sign(QString::compare(a, b, Qt::CaseInsensitive));
+}
+
+struct DriveFacts {
+    std::uint64_t total = 0;
+    std::uint64_t free = 0;
+};
+DriveFacts driveFacts(int drive) {
+    DriveFacts facts;
+    kernel::GetDiskFreeSpaceExW(QString(QChar(u'A' + drive)) + QStringLiteral(":\\"), &facts.free,
+                                &facts.total, nullptr);
+    return facts;
+}
+
+QString driveTypeText(int drive) {
+    const auto table = kernel::DriveTable::current();
+    const kernel::DriveTable::Drive* d = table->drive(drive);
+    if (d && (d->root.startsWith("/media/") || d->root.startsWith("/run/media/")))
+        return QStringLiteral("Wechseldatenträger");
+    return QStringLiteral("Lokaler Datenträger");
+}
+
+QString fileDetail(const FileItemData& f, int column) {
+    switch (column) {
+    case 0:
+        return kernel::hostNameToWide(f.hostName);
+    case 1:
+        return f.isFolder() ? QString() : formatSizeKB(f.size);
+    case 2:
+        return fileTypeText(f.hostName, f.isFolder(), f.isLink());
+    case 3:
+        return formatFileTime(f.writeTime);
+    case 4:
+        return attributesText(f.attributes);
+    default:
+        return {};
+    }
+}
+
+QByteArrayView baseName(QByteArrayView path) { return path.sliced(path.lastIndexOf(QByteArrayView("/")) + 1); }
+
+int compareFiles(const FileItemData& a, const FileItemData& b, int column) {
+    if (a.isFolder() != b.isFolder())
+        return a.isFolder() ? -1 : 1;
+    int r = 0;
+    switch (column) {
+    case 1:
+        r = order(a.size, b.size);
+        break;
+    case 2:
+        r = compareTexts(fileDetail(a, 2), fileDetail(b, 2));
+        break;
+    case 3:
+        r = order(a.writeTime, b.writeTime);
+        break;
+    case 4:
+        r = compareTexts(attributesText(a.attributes), attributesText(b.attributes));
+        break;
+    default:
+        break;
+    }
+    return r != 0 ? r : compareNames(a.hostName, b.hostName);
+}
+
+int compareTrashEntries(const TrashEntryData& a, const TrashEntryData& b, int column) {
+    int r = 0;
+    if (column == 0 || column > 6 || column < 0) {
+        if (a.file.isFolder() != b.file.isFolder())
+            return a.file.isFolder() ? -1 : 1;
+        r = compareNames(baseName(a.originalPath), baseName(b.originalPath));
+    } else if (column == 5) {
+        r = compareNames(a.originalPath, b.originalPath);
+    } else if (column == 6) {
+        r = order(a.deletionTime, b.deletionTime);
+    } else {
+        r = compareFiles(a.file, b.file, column);
+    }
+    return r != 0 ? r : compareNames(a.trashedPath, b.trashedPath);
+}
+
+int compareDrives(int a, int b, int column) {
+    int r = 0;
+    if (column == 1) {
+        r = compareTexts(driveTypeText(a), driveTypeText(b));
+    } else if (column == 2 || column == 3) {
+        const DriveFacts fa = driveFacts(a), fb = driveFacts(b);
+        r = column == 2 ? order(fa.total, fb.total) : order(fa.free, fb.free);
+    }
+    return r != 0 ? r : order(a, b);
+}
+} // namespace
+
+int columnCount(ColumnSet set) { return static_cast<int>(columnsOf(set).size()); }
+
+const ColumnDef* columnDef(ColumnSet set, int column) {
+    const auto columns = columnsOf(set);
+    if (column < 0 || column >= static_cast<int>(columns.size()))
+        return nullptr;
+    return &columns[column];
+}
+
+QString virtualItemName(ItemKind kind) {
+    switch (kind) {
+    case ItemKind::Computer:
+        return QStringLiteral("Arbeitsplatz");
+    case ItemKind::Documents:
+        return QStringLiteral("Eigene Dateien");
+    case ItemKind::Network:
+        return QStringLiteral("Netzwerkumgebung");
+    case ItemKind::Trash:
+        return QStringLiteral("Papierkorb");
+    default:
+        return {};
+    }
+}
+
+QString driveDisplayName(int drive) {
+    const QString letter = QString(QChar(u'A' + drive)) + QLatin1Char(':');
+    const auto table = kernel::DriveTable::current();
+    const kernel::DriveTable::Drive* d = table->drive(drive);
+    QString label = QStringLiteral("Lokaler Datenträger");
+    if (d && d->root != "/" && !table->isFromEnvironment())
+        label = kernel::hostNameToWide(baseName(d->root));
+    return label + QStringLiteral(" (") + letter + QLatin1Char(')');
+}
+
+QString itemDisplayName(IdListSpan item) {
+    const std::optional<ItemKind> kind = itemKind(item);
+    if (!kind)
+        return {};
+    switch (*kind) {
+    case ItemKind::Drive:
+        return driveDisplayName(*decodeDriveItem(item));
+    case ItemKind::File:
+        return kernel::hostNameToWide(decodeFileItem(item)->hostName);
+    case ItemKind::TrashEntry:
+        return kernel::hostNameToWide(baseName(decodeTrashEntry(item)->originalPath));
+    default:
+        return virtualItemName(*kind);
+    }
+}
+
+QString itemParsingName(IdListSpan item) {
+    const std::optional<ItemKind> kind = itemKind(item);
+    if (kind == ItemKind::Drive)
+        return QString(QChar(u'A' + *decodeDriveItem(item))) + QStringLiteral(":\\");
+    if (kind == ItemKind::TrashEntry)
+        return kernel::hostNameToWide(decodeTrashEntry(item)->file.hostName);
+    return itemDisplayName(item);
+}
+
+DWORD itemAttributes(IdListSpan item, bool parentWritable) {
+    const std::optional<ItemKind> kind = itemKind(item);
+    if (!kind)
+        return 0;
+    switch (*kind) {
+    case ItemKind::Computer:
+    case ItemKind::Documents:
+        return SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
+    case ItemKind::Network:
+    case ItemKind::Trash:
+        return SFGAO_FOLDER;
+    case ItemKind::Drive:
+        return SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR;
+    case ItemKind::File:
+    case ItemKind::TrashEntry: {
+        const FileItemData f = *decodeFileLike(item);
+        const bool inFileSystem = *kind == ItemKind::File;
+        DWORD attributes = inFileSystem ? DWORD{SFGAO_FILESYSTEM} : 0;
+        if (f.isFolder())
+            attributes |= SFGAO_FOLDER | (inFileSystem ? DWORD{SFGAO_FILESYSANCESTOR} : 0);
+        if (f.isLink())
+            attributes |= SFGAO_LINK;
+        if (f.attributes & kernel::FILE_ATTRIBUTE_HIDDEN)
+            attributes |= SFGAO_HIDDEN;
+        if (f.attributes & kernel::FILE_ATTRIBUTE_READONLY)
+            attributes |= SFGAO_READONLY;
+        if (f.attributes & kernel::FILE_ATTRIBUTE_COMPRESSED)
+            attributes |= SFGAO_COMPRESSED;
+        if (f.attributes & kernel::FILE_ATTRIBUTE_ENCRYPTED)
+            attributes |= SFGAO_ENCRYPTED;
+        if (parentWritable)
+            attributes |= (inFileSystem ? DWORD{SFGAO_CANRENAME} : 0) | SFGAO_CANDELETE;
+        return attributes;
+    }
+    }
+    return 0;
+}
+
+QString itemDetailText(IdListSpan item, int column) {
+    const std::optional<ItemKind> kind = itemKind(item);
+    if (!kind)
+        return {};
+    switch (*kind) {
+    case ItemKind::File:
+        return fileDetail(*decodeFileItem(item), column);
+    case ItemKind::TrashEntry: {
+        const TrashEntryData entry = *decodeTrashEntry(item);
+        if (column == 0)
+            return itemDisplayName(item);
+        if (column == 5) {
+            const QByteArray folder =
+                entry.originalPath.first(std::max<qsizetype>(entry.originalPath.lastIndexOf('/'), 1))
+                    .toByteArray();
+            return kernel::hostToWindows(folder).value_or(QString());
+        }
+        if (column == 6)
+            return formatFileTime(entry.deletionTime);
+        return fileDetail(entry.file, column);
+    }
+    case ItemKind::Drive: {
+        const int drive = *decodeDriveItem(item);
+        if (column == 0)
+            return driveDisplayName(drive);
+        if (column == 1)
+            return driveTypeText(drive);
+        if (column == 2 || column == 3) {
+            const DriveFacts facts = driveFacts(drive);
+            return facts.total == 0 ? QString()
+                                    : formatCapacity(column == 2 ? facts.total : facts.free);
+        }
+        return {};
+    }
+    default:
+        if (column == 0)
+            return virtualItemName(*kind);
+        if (column == 2)
+            return QStringLiteral("Systemordner");
+        return {};
+    }
+}
+
+std::optional<int> compareItems(IdListSpan a, IdListSpan b, int column) {
+    const std::optional<ItemKind> ka = itemKind(a), kb = itemKind(b);
+    if (!ka || !kb)
+        return std::nullopt;
+    if (*ka != *kb)
+        return order(kindRank(*ka), kindRank(*kb)); // the virtual folders come first
+    switch (*ka) {
+    case ItemKind::Drive:
+        return compareDrives(*decodeDriveItem(a), *decodeDriveItem(b), column);
+    case ItemKind::File:
+        return compareFiles(*decodeFileItem(a), *decodeFileItem(b), column);
+    case ItemKind::TrashEntry:
+        return compareTrashEntries(*decodeTrashEntry(a), *decodeTrashEntry(b), column);
+    default:
+        return 0; // one item of each virtual kind
+    }
+}
+
+std::optional<int> compareIdLists(IdListSpan a, IdListSpan b, int column) {
+    const auto itemsA = idListItems(a), itemsB = idListItems(b);
+    if (!itemsA || !itemsB)
+        return std::nullopt;
+    const std::size_t common = std::min(itemsA->size(), itemsB->size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const std::optional<int> r = compareItems((*itemsA)[i], (*itemsB)[i], column);
+        if (!r)
+            return std::nullopt;
+        if (*r != 0)
+            return r;
+    }
+    return order(itemsA->size(), itemsB->size());
+}
+
+} // namespace shellns

@@ -1,0 +1,40 @@
+#pragma once
+// What the namespace answers about one item from its bytes alone: names,
+// attributes, the details columns and their texts, and the order of items.
+
+#include "platform/namespace/Items.h"
+#include "platform/namespace/ShellTypes.h"
+
+#include <optional>
+
+namespace shellns {
+
+enum class ColumnSet { FileSystem, Computer, Trash, Network };
+
+struct ColumnDef {
+    const char16_t* caption;
+    int format;
+    int widthChars;
+};
+
+int columnCount(ColumnSet set);
+const ColumnDef* columnDef(ColumnSet set, int column);
+
+// Single items (the first item of the span).
+QString itemDisplayName(IdListSpan item);
+// The name by which the item is parsed in its folder ("C:\" for a drive).
+QString itemParsingName(IdListSpan item);
+DWORD itemAttributes(IdListSpan item, bool parentWritable);
+QString itemDetailText(IdListSpan item, int column);
+
+// The namespace's order of single items by a column: kinds in a fixed order,
+// folders before files, then the column, then the name; 0 only for the same
+// item. None when an item is malformed.
+std::optional<int> compareItems(IdListSpan a, IdListSpan b, int column);
+// The same for id lists of any depth, level by level.
+std::optional<int> compareIdLists(IdListSpan a, IdListSpan b, int column);
+
+QString virtualItemName(ItemKind kind);
+QString driveDisplayName(int drive);
+
+} // namespace shellns
