@@ -1,6 +1,7 @@
 #include "platform/namespace/DetailsFormat.h"
 
 #include "platform/kernel/HostNames.h"
+#include "platform/namespace/Items.h"
 
 #include <ctime>
 
@@ -83,7 +84,7 @@ QString fileTypeText(QByteArrayView hostName, bool folder, bool link) {
         return link ? QStringLiteral("Verknüpfung mit Dateiordner") : QStringLiteral("Dateiordner");
     if (link)
         return QStringLiteral("Verknüpfung");
-    const qsizetype dot = hostName.lastIndexOf('.');
+    const qsizetype dot = lastIndexIn(hostName, '.');
     if (dot <= 0 || dot + 1 == hostName.size())
         return QStringLiteral("Datei");
     const QString extension = kernel::hostNameToWide(hostName.sliced(dot + 1)).toLower();

@@ -68,10 +68,10 @@ bool FolderBase::writable() const {
 }
 
 HRESULT FolderBase::BindToObject(IdListSpan relative, com::ComPtr<IShellFolder>* result) {
-    const auto items = idListItems(relative);
+    const auto items = soundItems(relative);
     if (!items || items->empty())
         return failWith(kernel::ERROR_INVALID_PARAMETER);
-    std::vector<IdListSpan> all = *idListItems(m_absolute.view());
+    std::vector<IdListSpan> all = *soundItems(m_absolute.view());
     all.insert(all.end(), items->begin(), items->end());
     return bindAbsolute(IdList::fromItems(all), result);
 }
@@ -91,7 +91,7 @@ HRESULT FolderBase::CreateViewObject(HWND, com::ComPtr<IShellDetails>* result) {
 HRESULT FolderBase::GetAttributesOf(std::span<const IdListSpan> items, unsigned long* inOut) {
     DWORD common = ~DWORD{0};
     for (const IdListSpan& item : items) {
-        const auto list = idListItems(item);
+        const auto list = soundItems(item);
         if (!list || list->size() != 1)
             return E_INVALIDARG;
         common &= itemAttributes(item, writable());
@@ -101,13 +101,13 @@ HRESULT FolderBase::GetAttributesOf(std::span<const IdListSpan> items, unsigned 
 }
 
 HRESULT FolderBase::GetDisplayNameOf(IdListSpan item, DWORD flags, STRRET* name) {
-    const auto list = idListItems(item);
+    const auto list = soundItems(item);
     if (!list || list->empty())
         return E_INVALIDARG;
     QString text;
     if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER)) {
         // The full parsing name: the path, where there is one.
-        std::vector<IdListSpan> all = *idListItems(m_absolute.view());
+        std::vector<IdListSpan> all = *soundItems(m_absolute.view());
         all.insert(all.end(), list->begin(), list->end());
         if (!SHGetPathFromIDListW(IdList::fromItems(all), &text))
             text = itemParsingName(list->back());
@@ -125,7 +125,7 @@ HRESULT FolderBase::GetDisplayNameOf(IdListSpan item, DWORD flags, STRRET* name)
 
 HRESULT FolderBase::SetNameOf(HWND, IdListSpan item, const QString& name, DWORD, IdList* result) {
     const std::optional<FileItemData> file = decodeFileItem(item);
-    const auto list = idListItems(item);
+    const auto list = soundItems(item);
     if (!file || !list || list->size() != 1 || m_hostPath.isEmpty())
         return failWith(kernel::ERROR_ACCESS_DENIED);
     const std::optional<QByteArray> newName = kernel::wideNameToHost(name);
@@ -167,7 +167,7 @@ HRESULT FolderBase::GetDetailsOf(IdListSpan item, UINT column, SHELLDETAILS* det
     if (item.empty()) {
         text = QString::fromUtf16(def->caption);
     } else {
-        const auto list = idListItems(item);
+        const auto list = soundItems(item);
         if (!list || list->size() != 1)
             return E_INVALIDARG;
         text = itemDetailText(item, static_cast<int>(column));

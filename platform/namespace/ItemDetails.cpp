@@ -107,7 +107,7 @@ QString fileDetail(const FileItemData& f, int column) {
     }
 }
 
-QByteArrayView baseName(QByteArrayView path) { return path.sliced(path.lastIndexOf(QByteArrayView("/")) + 1); }
+QByteArrayView baseName(QByteArrayView path) { return path.sliced(lastIndexIn(path, '/') + 1); }
 
 int compareFiles(const FileItemData& a, const FileItemData& b, int column) {
     if (a.isFolder() != b.isFolder())
@@ -188,8 +188,10 @@ QString driveDisplayName(int drive) {
     const QString letter = QString(QChar(u'A' + drive)) + QLatin1Char(':');
     const auto table = kernel::DriveTable::current();
     const kernel::DriveTable::Drive* d = table->drive(drive);
+    // Mounted media are named after their mount folder, as their label reads.
     QString label = QStringLiteral("Lokaler Datenträger");
-    if (d && d->root != "/" && !table->isFromEnvironment())
+    if (d && (d->root.startsWith("/media/") || d->root.startsWith("/run/media/") ||
+              d->root.startsWith("/mnt/")))
         label = kernel::hostNameToWide(baseName(d->root));
     return label + QStringLiteral(" (") + letter + QLatin1Char(')');
 }
@@ -270,7 +272,7 @@ QString itemDetailText(IdListSpan item, int column) {
             return itemDisplayName(item);
         if (column == 5) {
             const QByteArray folder =
-                entry.originalPath.first(std::max<qsizetype>(entry.originalPath.lastIndexOf('/'), 1))
+                entry.originalPath.first(std::max<qsizetype>(lastIndexIn(entry.originalPath, '/'), 1))
                     .toByteArray();
             return kernel::hostToWindows(folder).value_or(QString());
         }

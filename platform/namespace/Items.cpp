@@ -96,6 +96,17 @@ IdList fileItemFromStatx(int dirFd, const char* name, QByteArrayView hostName) {
 }
 } // namespace
 
+std::optional<std::vector<IdListSpan>> soundItems(IdListSpan list) {
+    auto items = idListItems(list);
+    if (!items)
+        return std::nullopt;
+    for (const IdListSpan& item : *items) {
+        if (!itemKind(item))
+            return std::nullopt;
+    }
+    return items;
+}
+
 IdListSpan firstItem(IdListSpan list) {
     if (list.size() < 2)
         return {};
@@ -161,7 +172,7 @@ std::optional<TrashEntryData> decodeTrashEntry(IdListSpan item) {
                                       static_cast<qsizetype>(item.size() - kTrashHeader - pathLength));
     if (!validHostPath(data.originalPath) || !validHostPath(data.trashedPath))
         return std::nullopt;
-    data.file.hostName = data.trashedPath.sliced(data.trashedPath.lastIndexOf(QByteArrayView("/")) + 1);
+    data.file.hostName = data.trashedPath.sliced(lastIndexIn(data.trashedPath, '/') + 1);
     if (!validHostName(data.file.hostName))
         return std::nullopt;
     return data;

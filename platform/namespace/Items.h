@@ -74,6 +74,18 @@ IdList fileItemFromDisk(int dirFd, QByteArrayView name);
 // The same for an absolute host path.
 IdList fileItemFromPath(const QByteArray& hostPath);
 
+// The items of a list whose structure and payloads are all sound; none otherwise.
+std::optional<std::vector<IdListSpan>> soundItems(IdListSpan list);
+
+// The position of the last occurrence of c in text, or -1.
+inline qsizetype lastIndexIn(QByteArrayView text, char c) {
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (text[i] == c)
+            return i;
+    }
+    return -1;
+}
+
 // The first item of a list (or the item itself), for readers of single items.
 IdListSpan firstItem(IdListSpan list);
 

@@ -1,0 +1,120 @@
+#pragma once
+// The folder browser: one current folder of the shell namespace and, within
+// it, one current object. Callers set the folder, then name one object or walk
+// all objects with NextObject, and after each step read what they need.
+
+#include "platform/kernel/WinTypes.h"
+#include "platform/namespace/ShellTypes.h"
+#include "platform/rtl/Component.h"
+#include "shell/IdListUtils.h"
+#include "shell/ShellBrowserError.h"
+#include "shell/ShellFolderKinds.h"
+
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class TShellBrowser;
+using TNotifyEvent = std::function<void(TShellBrowser* sender)>;
+// A command chosen in a context menu; a handler sets `handled` to keep the
+// shell from carrying it out.
+using TOnContextMenuSelectEvent =
+    std::function<void(TShellBrowser* sender, int commandId, const QString& verb, bool& handled)>;
+
+class TShellBrowser : public rtl::TComponent {
+public:
+    explicit TShellBrowser(rtl::TComponent* owner = nullptr);
+    ~TShellBrowser() override;
+
+    void Loaded() override;
+    // For a browser created at run time: from now on the owner's window is used.
+    void markLoaded();
+
+    // Properties.
+    QString Filter() const;
+    void setFilter(const QString& value);
+    QString Folder();
+    void setFolder(const QString& path);
+    QString ObjectName() { return GetObjectName(); }
+    void setObjectName(const QString& value);
+    bool FileSystemOnly() const { return m_fileSystemOnly; }
+    void setFileSystemOnly(bool value) { m_fileSystemOnly = value; }
+    TFileNames& MultiObjects() { return m_multiObjects; }
+    bool ShowErrorMessages() const { return m_showErrorMessages; }
+    void setShowErrorMessages(bool value) { m_showErrorMessages = value; }
+    bool ShowContextMenuOnTop() const { return m_showContextMenuOnTop; }
+    void setShowContextMenuOnTop(bool value) { m_showContextMenuOnTop = value; }
+    TDadShellFolder SpecialFolder();
+    void setSpecialFolder(TDadShellFolder value);
+    QString Version() const;
+    void setVersion(const QString&) {}
+    bool ReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool value) { m_readOnly = value; }
+    TNotifyEvent OnRename;
+    TOnContextMenuSelectEvent OnContextMenuSelect;
+
+    // The current folder and object.
+    void SetFolderIDList(IdListSpan list);
+    IdList GetFolderIDList() const;
+    void SetObjectIDList(IdListSpan item);
+    IdList GetObjectIDList() const;
+    IdListSpan AbsoluteObjectIDList();
+    void SelectIDList(IdListSpan list);
+    bool GoToParent();
+    bool EnterFolder();
+    bool NextObject();
+
+    // Questions about the current object.
+    QString GetObjectName();
+    QString DisplayName();
+    QString GetNetworkName();
+    kernel::DWORD HasAttributes(kernel::DWORD mask);
+    bool IsFolder();
+    bool IsLink() { return HasAttributes(shellns::SFGAO_LINK) != 0; }
+    bool IsHidden() { return HasAttributes(shellns::SFGAO_HIDDEN) != 0; }
+    bool CanRename() { return HasAttributes(shellns::SFGAO_CANRENAME) != 0; }
+    bool IsFileFolder();
+    TDadShellFolder ObjectSpecialFolder();
+    QString LinkTarget();
+    QString InfoTip(bool slowTip);
+    int SystemImageIndex();
+    int OverlayIndex();
+    QImage ExtractThumbnail(int width, int height);
+    bool ObjectFindData();
+    // The last-write time as days since 30.12.1899 (no conversion to local time); 0 when unknown.
+    double ObjectLastWriteTime();
+    bool HasDetails();
+    QString GetDetailsText(int column, bool header);
+    void GetColumnInfo(int column, rtl::TAlignment& alignment, int& width);
+    void RenameObject(QString& name);
+    kernel::HWND OwnerWindow() const;
+
+    // The folder interface, for the verbs and tests.
+    shellns::IShellFolder* folderInterface() const { return m_folder.get(); }
+
+private:
+    bool MatchesFilter();
+    void dropEnumerator() { m_enumerator.reset(); }
+    void clearObject();
+    bool currentFolderIsNetwork();
+
+    bool m_loaded = false;
+    QString m_folderPath;
+    IdList m_folderIdList;
+    com::ComPtr<shellns::IShellFolder> m_folder;
+    IdList m_objectIdList;
+    IdList m_absoluteObjectIdList;
+    com::ComPtr<shellns::IEnumIDList> m_enumerator;
+    bool m_fileSystemOnly = false;
+    TFileNames m_multiObjects;
+    QStringList m_masks;
+    com::ComPtr<shellns::IShellFolder2> m_folder2;
+    com::ComPtr<shellns::IShellDetails> m_details;
+    bool m_noDetails = false;
+    kernel::WIN32_FIND_DATAW m_findData;
+    bool m_readOnly = false;
+    bool m_showErrorMessages = true;
+    bool m_showContextMenuOnTop = false;
+    std::optional<bool> m_folderIsNetwork; // known once asked, per folder
+};

@@ -1,0 +1,102 @@
+#include "shell/ShellRuntime.h"
+
+#include "platform/com/Com.h"
+#include "platform/kernel/PathMapping.h"
+#include "platform/namespace/ShellApi.h"
+#include "platform/rtl/Application.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <mutex>
+
+namespace {
+struct RuntimeState {
+    int references = 0;
+    com::ComPtr<shellns::IShellFolder> desktop;
+    QString systemDriveRoot = QStringLiteral("C:\\");
+    ShellRuntime::StrRetToStrFn strRetToStr = nullptr;
+    ShellRuntime::PathMatchSpecFn pathMatchSpec = nullptr;
+    int reservedMenuItems = 0;
+};
+
+std::recursive_mutex g_mutex;
+RuntimeState g_state;
+} // namespace
+
+void ShellRuntime::StartUp() {
+    std::lock_guard lock(g_mutex);
+    if (g_state.references++ > 0)
+        return;
+    try {
+        com::CoInitialize();
+        if (!shellns::LoadShellLibrary(QStringLiteral("Shell32")))
+            throw rtl::EGeneralError(QStringLiteral("Shell Components: Cannot open SHELL32.DLL!"));
+        if (!shellns::LoadShellLibrary(QStringLiteral("shlwapi")))
+            throw rtl::EGeneralError(QStringLiteral("Shell Components: Cannot open SHLWAPI.DLL!"));
+        g_state.strRetToStr = reinterpret_cast<StrRetToStrFn>(
+            shellns::GetShellProcAddress(QStringLiteral("shlwapi"), "StrRetToStrW"));
+        g_state.pathMatchSpec = reinterpret_cast<PathMatchSpecFn>(
+            shellns::GetShellProcAddress(QStringLiteral("shlwapi"), "PathMatchSpecW"));
+
+        if (com::FAILED(shellns::SHGetDesktopFolder(&g_state.desktop)) || !g_state.desktop) {
+            rtl::terminateApplication();
+            throw rtl::EGeneralError(QStringLiteral("Shell Components: Cannot open Shell!"));
+        }
+        g_state.reservedMenuItems = 256;
+        const QString windows = kernel::GetWindowsDirectoryW();
+        g_state.systemDriveRoot =
+            (windows.size() >= 2 && windows[1] == QLatin1Char(':') ? windows.left(2)
+                                                                    : QStringLiteral("C:")) +
+            QLatin1Char('\\');
+    } catch (...) {
+        g_state = RuntimeState();
+        throw;
+    }
+}
+
+void ShellRuntime::ShutDown() {
+    std::lock_guard lock(g_mutex);
+    if (g_state.references == 0 || --g_state.references > 0)
+        return;
+    g_state = RuntimeState();
+    com::CoUninitialize();
+}
+
+bool ShellRuntime::isStarted() {
+    std::lock_guard lock(g_mutex);
+    return g_state.references > 0;
+}
+
+com::ComPtr<shellns::IShellFolder> ShellRuntime::desktop() {
+    std::lock_guard lock(g_mutex);
+    if (g_state.references == 0)
+        StartUp();
+    return g_state.desktop;
+}
+
+shellns::IdListSpan ShellRuntime::emptyIdList() {
+    static const shellns::IdList empty = shellns::IdList::empty();
+    return empty.view();
+}
+
+bool ShellRuntime::isNT() { return true; }
+bool ShellRuntime::isOldShell() { return false; }
+
+QString ShellRuntime::systemDriveRoot() {
+    std::lock_guard lock(g_mutex);
+    return g_state.systemDriveRoot;
+}
+
+ShellRuntime::StrRetToStrFn ShellRuntime::strRetToStr() {
+    std::lock_guard lock(g_mutex);
+    return g_state.strRetToStr;
+}
+
+ShellRuntime::PathMatchSpecFn ShellRuntime::pathMatchSpec() {
+    std::lock_guard lock(g_mutex);
+    return g_state.pathMatchSpec;
+}
+
+int ShellRuntime::reservedMenuItems() {
+    std::lock_guard lock(g_mutex);
+    return g_state.reservedMenuItems;
+}
