@@ -190,9 +190,12 @@ void TShellBrowser::clearObject() {
 }
 
 void TShellBrowser::SetObjectIDList(IdListSpan item) {
-    IdList copy = item.data() ? CopyIDList(item) : IdList();
+    takeObject(item.data() ? CopyIDList(item) : IdList());
+}
+
+void TShellBrowser::takeObject(IdList item) {
     clearObject();
-    m_objectIdList = std::move(copy);
+    m_objectIdList = std::move(item);
 }
 
 IdList TShellBrowser::GetObjectIDList() const { return CopyIDList(m_objectIdList); }
@@ -254,8 +257,7 @@ bool TShellBrowser::NextObject() {
             return false;
         }
         try {
-            SetObjectIDList(item);
-            item.reset();
+            takeObject(std::move(item));
             if (m_fileSystemOnly &&
                 HasAttributes(SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR) == 0) {
                 bool keep = GetObjectName().left(7).compare(QStringLiteral("RECYCLE"),
@@ -275,7 +277,7 @@ bool TShellBrowser::NextObject() {
             // The item could not be examined: take the next one as it is.
             IdList next;
             if (m_enumerator->Next(1, &next, &fetched) == com::S_OK && fetched == 1) {
-                SetObjectIDList(next);
+                takeObject(std::move(next));
                 return true;
             }
             dropEnumerator();

@@ -95,6 +95,7 @@ public:
 
 private:
     bool MatchesFilter();
+    void takeObject(IdList item); // makes an item the object without copying it
     void dropEnumerator() { m_enumerator.reset(); }
     void clearObject();
     bool currentFolderIsNetwork();

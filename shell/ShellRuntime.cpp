@@ -6,6 +6,7 @@
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -13,13 +14,22 @@ struct RuntimeState {
     int references = 0;
     com::ComPtr<shellns::IShellFolder> desktop;
     QString systemDriveRoot = QStringLiteral("C:\\");
-    ShellRuntime::StrRetToStrFn strRetToStr = nullptr;
-    ShellRuntime::PathMatchSpecFn pathMatchSpec = nullptr;
+    std::atomic<ShellRuntime::StrRetToStrFn> strRetToStr{nullptr};
+    std::atomic<ShellRuntime::PathMatchSpecFn> pathMatchSpec{nullptr};
     int reservedMenuItems = 0;
 };
 
 std::recursive_mutex g_mutex;
 RuntimeState g_state;
+
+void resetState() {
+    g_state.references = 0;
+    g_state.desktop.reset();
+    g_state.systemDriveRoot = QStringLiteral("C:\\");
+    g_state.strRetToStr = nullptr;
+    g_state.pathMatchSpec = nullptr;
+    g_state.reservedMenuItems = 0;
+}
 } // namespace
 
 void ShellRuntime::StartUp() {
@@ -48,7 +58,7 @@ void ShellRuntime::StartUp() {
                                                                     : QStringLiteral("C:")) +
             QLatin1Char('\\');
     } catch (...) {
-        g_state = RuntimeState();
+        resetState();
         throw;
     }
 }
@@ -57,7 +67,7 @@ void ShellRuntime::ShutDown() {
     std::lock_guard lock(g_mutex);
     if (g_state.references == 0 || --g_state.references > 0)
         return;
-    g_state = RuntimeState();
+    resetState();
     com::CoUninitialize();
 }
 
@@ -86,15 +96,10 @@ QString ShellRuntime::systemDriveRoot() {
     return g_state.systemDriveRoot;
 }
 
-ShellRuntime::StrRetToStrFn ShellRuntime::strRetToStr() {
-    std::lock_guard lock(g_mutex);
-    return g_state.strRetToStr;
-}
+// Read on every name and match: written only at start-up and shut-down, so no lock.
+ShellRuntime::StrRetToStrFn ShellRuntime::strRetToStr() { return g_state.strRetToStr.load(); }
 
-ShellRuntime::PathMatchSpecFn ShellRuntime::pathMatchSpec() {
-    std::lock_guard lock(g_mutex);
-    return g_state.pathMatchSpec;
-}
+ShellRuntime::PathMatchSpecFn ShellRuntime::pathMatchSpec() { return g_state.pathMatchSpec.load(); }
 
 int ShellRuntime::reservedMenuItems() {
     std::lock_guard lock(g_mutex);

@@ -31,6 +31,17 @@ bool isReservedNameChar(char32_t c) {
 }
 
 QString hostNameToWide(QByteArrayView hostName) {
+    // Most names are plain ASCII without reserved characters: one copy does.
+    bool plain = true;
+    for (char c : hostName) {
+        if (static_cast<unsigned char>(c) >= 0x80 || isReservedNameChar(static_cast<unsigned char>(c))) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return QString::fromLatin1(hostName.data(), hostName.size());
+
     QString out;
     out.reserve(hostName.size());
     for (qsizetype pos = 0; pos < hostName.size();) {

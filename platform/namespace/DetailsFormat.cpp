@@ -3,21 +3,23 @@
 #include "platform/kernel/HostNames.h"
 #include "platform/namespace/Items.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace shellns {
 
 namespace {
 QString groupThousands(std::uint64_t value) {
-    QString digits = QString::number(value);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char('.'));
-    return digits;
-}
-
-void appendTwoDigits(QString& out, int value) {
-    out += QChar(u'0' + value / 10);
-    out += QChar(u'0' + value % 10);
+    char digits[32];
+    const int length = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
+    char grouped[48];
+    int out = 0;
+    for (int i = 0; i < length; ++i) {
+        if (i > 0 && (length - i) % 3 == 0)
+            grouped[out++] = '.';
+        grouped[out++] = digits[i];
+    }
+    return QString::fromLatin1(grouped, out);
 }
 } // namespace
 
@@ -34,18 +36,11 @@ QString formatFileTime(std::uint64_t fileTime) {
     std::tm local;
     if (!::localtime_r(&seconds, &local))
         return {};
-    QString out;
-    out.reserve(16);
-    appendTwoDigits(out, local.tm_mday);
-    out += QLatin1Char('.');
-    appendTwoDigits(out, local.tm_mon + 1);
-    out += QLatin1Char('.');
-    out += QString::number(local.tm_year + 1900);
-    out += QLatin1Char(' ');
-    appendTwoDigits(out, local.tm_hour);
-    out += QLatin1Char(':');
-    appendTwoDigits(out, local.tm_min);
-    return out;
+    char text[40];
+    const int length = std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", local.tm_mday,
+                                     local.tm_mon + 1, local.tm_year + 1900, local.tm_hour,
+                                     local.tm_min);
+    return QString::fromLatin1(text, length);
 }
 
 QString formatCapacity(std::uint64_t bytes) {

@@ -25,7 +25,7 @@ public:
                 continue;
             if (name[0] == '.' && !(m_flags & SHCONTF_INCLUDEHIDDEN))
                 continue;
-            IdList item = fileItemFromDisk(::dirfd(m_dir), QByteArrayView(name));
+            IdList item = fileItemFromDirEntry(::dirfd(m_dir), name);
             if (!item || !passesEnumFlags(item, m_flags))
                 continue; // gone since it was listed, or not asked for
             items[done++] = std::move(item);

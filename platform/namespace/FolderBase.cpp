@@ -91,8 +91,7 @@ HRESULT FolderBase::CreateViewObject(HWND, com::ComPtr<IShellDetails>* result) {
 HRESULT FolderBase::GetAttributesOf(std::span<const IdListSpan> items, unsigned long* inOut) {
     DWORD common = ~DWORD{0};
     for (const IdListSpan& item : items) {
-        const auto list = soundItems(item);
-        if (!list || list->size() != 1)
+        if (!isSingleSoundItem(item))
             return E_INVALIDARG;
         common &= itemAttributes(item, writable());
     }
@@ -101,6 +100,8 @@ HRESULT FolderBase::GetAttributesOf(std::span<const IdListSpan> items, unsigned 
 }
 
 HRESULT FolderBase::GetDisplayNameOf(IdListSpan item, DWORD flags, STRRET* name) {
+    if (!(flags & SHGDN_FORPARSING) && isSingleSoundItem(item))
+        return makeStrRet(itemDisplayName(item), name) ? S_OK : E_OUTOFMEMORY;
     const auto list = soundItems(item);
     if (!list || list->empty())
         return E_INVALIDARG;
@@ -167,8 +168,7 @@ HRESULT FolderBase::GetDetailsOf(IdListSpan item, UINT column, SHELLDETAILS* det
     if (item.empty()) {
         text = QString::fromUtf16(def->caption);
     } else {
-        const auto list = soundItems(item);
-        if (!list || list->size() != 1)
+        if (!isSingleSoundItem(item))
             return E_INVALIDARG;
         text = itemDetailText(item, static_cast<int>(column));
     }

@@ -96,6 +96,12 @@ IdList fileItemFromStatx(int dirFd, const char* name, QByteArrayView hostName) {
 }
 } // namespace
 
+bool isSingleSoundItem(IdListSpan list) {
+    const IdListSpan item = firstItem(list);
+    return !item.empty() && list.size() >= item.size() + 2 && readU16(list.data() + item.size()) == 0 &&
+           itemKind(item).has_value();
+}
+
 std::optional<std::vector<IdListSpan>> soundItems(IdListSpan list) {
     auto items = idListItems(list);
     if (!items)
@@ -235,6 +241,10 @@ IdList makeTrashEntry(const TrashEntryData& data) {
 IdList fileItemFromDisk(int dirFd, QByteArrayView name) {
     const QByteArray terminated = name.toByteArray();
     return fileItemFromStatx(dirFd, terminated.constData(), name);
+}
+
+IdList fileItemFromDirEntry(int dirFd, const char* name) {
+    return fileItemFromStatx(dirFd, name, QByteArrayView(name, qstrlen(name)));
 }
 
 IdList fileItemFromPath(const QByteArray& hostPath) {

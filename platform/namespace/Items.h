@@ -71,8 +71,14 @@ IdList makeTrashEntry(const TrashEntryData& data);
 // The File item of entry `name` of the folder open as dirFd: one statx, and a
 // second only to follow a link. None when the entry is gone.
 IdList fileItemFromDisk(int dirFd, QByteArrayView name);
+// The same for a NUL-terminated entry name, as readdir gives it.
+IdList fileItemFromDirEntry(int dirFd, const char* name);
 // The same for an absolute host path.
 IdList fileItemFromPath(const QByteArray& hostPath);
+
+// Whether the list holds exactly one item, sound in structure and payload.
+// Allocates nothing: the common question of every per-item call.
+bool isSingleSoundItem(IdListSpan list);
 
 // The items of a list whose structure and payloads are all sound; none otherwise.
 std::optional<std::vector<IdListSpan>> soundItems(IdListSpan list);

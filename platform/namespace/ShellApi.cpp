@@ -206,8 +206,7 @@ HRESULT SHGetSpecialFolderLocation(HWND, int csidl, IdList* result) {
 
 HRESULT SHGetDataFromIDListW(IShellFolder*, IdListSpan item, int format,
                              kernel::WIN32_FIND_DATAW* data) {
-    const auto items = idListItems(item);
-    if (format != SHGDFIL_FINDDATA || !items || items->size() != 1)
+    if (format != SHGDFIL_FINDDATA || !isSingleSoundItem(item))
         return failWith(kernel::ERROR_INVALID_PARAMETER);
     const std::optional<FileItemData> file = decodeFileLike(item);
     if (!file)
@@ -226,15 +225,8 @@ HRESULT StrRetToStrW(STRRET* strRet, IdListSpan, char16_t** result) {
     *result = nullptr;
     if (!strRet || strRet->uType != STRRET_WSTR || !strRet->pOleStr)
         return com::E_INVALIDARG;
-    const std::size_t length = std::char_traits<char16_t>::length(strRet->pOleStr);
-    auto* copy = static_cast<char16_t*>(com::CoTaskMemAlloc((length + 1) * sizeof(char16_t)));
-    if (copy)
-        std::memcpy(copy, strRet->pOleStr, (length + 1) * sizeof(char16_t));
-    com::CoTaskMemFree(strRet->pOleStr);
-    strRet->pOleStr = nullptr;
-    if (!copy)
-        return com::E_OUTOFMEMORY;
-    *result = copy;
+    // The string already lives in a task-allocator block: it is handed on as it is.
+    *result = std::exchange(strRet->pOleStr, nullptr);
     return com::S_OK;
 }
 
