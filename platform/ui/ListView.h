@@ -1,0 +1,273 @@
+#pragma once
+// The list-view control: items with a caption, sub-items, image, overlay and
+// state-image indices, the states Cut, DropTarget, Focused and Selected and a
+// data pointer; columns; four view styles; update brackets; a custom sort;
+// caption editing; hit tests; and reports (change, get-image-index, column
+// click, custom-draw colour, begin-drag, keys, double-click).
+//
+// Built over a Qt item model with Qt's item views. Item state lives in the
+// control's own item array; Qt's selection model mirrors it. It holds 100,000
+// items and stays quick: no widget and no signal per item during a fill, and
+// uniform item sizes in every view style, so a view never asks all items.
+//
+// Reports are plain std::function calls made inside the exception guard
+// (platform/ui/Guard.h): an exception from a handler is shown in the error box
+// and never crosses a Qt frame. Hold no item pointer across a handler that may
+// delete items.
+
+#include "platform/rtl/Component.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/VirtualKeys.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class TListView;
+class ListViewModel; // the Qt model behind the control (ListView.cpp)
+
+enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+enum class TItemChange { ctText, ctImage, ctState };
+enum class TDisplayCode { drBounds, drIcon, drLabel, drSelectBounds };
+enum class TBackgroundImagePlacement { LeftTop, RightBottom, Tiled };
+
+class TListItem {
+public:
+    QString Caption() const { return m_caption; }
+    // Reports ctText (OnChange) when the text changes.
+    void setCaption(const QString& caption);
+    // Sub-item texts (columns 1 to n-1); changing them reports nothing.
+    const QStringList& SubItems() const { return m_subItems; }
+    void setSubItems(const QStringList& subItems);
+    void addSubItem(const QString& text);
+
+    // Image indices; changing them reports nothing (the item is repainted).
+    int ImageIndex() const { return m_imageIndex; }
+    void setImageIndex(int index);
+    int OverlayIndex() const { return m_overlayIndex; }
+    void setOverlayIndex(int index);
+    int StateIndex() const { return m_stateIndex; }
+    void setStateIndex(int index);
+
+    // States; each change reports ctState (OnChange).
+    bool Cut() const { return m_cut; }
+    void setCut(bool value);
+    bool DropTarget() const { return m_dropTarget; }
+    void setDropTarget(bool value);
+    bool Focused() const;
+    void setFocused(bool value);
+    bool Selected() const { return m_selected; }
+    void setSelected(bool value);
+
+    void* Data() const { return m_data; }
+    void setData(void* data) { m_data = data; }
+
+    int Index() const;
+    TListView* ListView() const { return m_owner; }
+    QRect DisplayRect(TDisplayCode code) const;
+    // Scrolls the item into view (fully unless partialOK).
+    void MakeVisible(bool partialOK);
+    // Starts in-place editing of the caption; false when ReadOnly or refused.
+    bool EditCaption();
+    // Repaints the item.
+    void Update();
+    // Removes the item (OnDeletion runs first).
+    void Delete();
+
+private:
+    friend class TListView;
+    friend class TListItems;
+    friend class ListViewModel;
+    explicit TListItem(TListView* owner) : m_owner(owner) {}
+
+    TListView* m_owner;
+    QString m_caption;
+    QStringList m_subItems;
+    void* m_data = nullptr;
+    int m_imageIndex = -1;
+    int m_overlayIndex = -1;
+    int m_stateIndex = -1;
+    int m_index = 0; // kept current by the item array
+    bool m_cut = false;
+    bool m_dropTarget = false;
+    bool m_selected = false;
+};
+
+class TListItems {
+public:
+    int Count() const { return static_cast<int>(m_items.size()); }
+    TListItem* Item(int index) const;
+    TListItem* operator[](int index) const { return Item(index); }
+    // Appends an item (caption empty, indices -1).
+    TListItem* Add();
+    TListItem* Insert(int index);
+    void Delete(int index);
+    void Clear();
+    // Inside an update bracket, additions and deletions tell the views nothing;
+    // the closing EndUpdate tells them once. Brackets nest.
+    void BeginUpdate();
+    void EndUpdate();
+    bool isUpdating() const { return m_updateCount > 0; }
+
+private:
+    friend class TListView;
+    friend class TListItem;
+    friend class ListViewModel;
+    explicit TListItems(TListView* owner) : m_owner(owner) {}
+    void renumber(int from);
+
+    TListView* m_owner;
+    std::vector<std::unique_ptr<TListItem>> m_items;
+    int m_updateCount = 0;
+    bool m_changedInUpdate = false;
+};
+
+struct TListColumn {
+    QString Caption;
+    rtl::TAlignment Alignment = rtl::TAlignment::taLeftJustify;
+    int Width = 50;
+    QPixmap HeaderBitmap; // drawn in the header beside the caption (sort arrows)
+    bool BitmapOnRight = true;
+};
+
+class TListColumns {
+public:
+    int Count() const { return static_cast<int>(m_columns.size()); }
+    TListColumn* Item(int index) const;
+    TListColumn* operator[](int index) const { return Item(index); }
+    TListColumn* Add();
+    void Clear();
+    void BeginUpdate();
+    // Applies captions, widths, alignments and bitmaps to the header.
+    void EndUpdate();
+    // After changing a column's fields outside a bracket.
+    void Changed();
+
+private:
+    friend class TListView;
+    explicit TListColumns(TListView* owner) : m_owner(owner) {}
+    TListView* m_owner;
+    std::vector<std::unique_ptr<TListColumn>> m_columns;
+    int m_updateCount = 0;
+};
+
+class TListView : public QWidget, public rtl::TComponent {
+public:
+    explicit TListView(QWidget* parent = nullptr, rtl::TComponent* owner = nullptr);
+    ~TListView() override;
+
+    TListItems& Items() { return m_items; }
+    TListColumns& Columns() { return m_columns; }
+
+    TViewStyle ViewStyle() const { return m_viewStyle; }
+    virtual void setViewStyle(TViewStyle style);
+
+    // Image lists are not owned; a view shows the small list in vsSmallIcon,
+    // vsList and vsReport and the large one in vsIcon.
+    TImageList* SmallImages() const { return m_smallImages; }
+    void setSmallImages(TImageList* images);
+    TImageList* LargeImages() const { return m_largeImages; }
+    void setLargeImages(TImageList* images);
+    TImageList* StateImages() const { return m_stateImages; }
+    void setStateImages(TImageList* images);
+    // Overlay images: drawn over the item's icon, from the same image list, at
+    // the index the overlay table gives (index 0 of the overlay table first).
+    void setOverlayImages(std::vector<int> imageIndexOfOverlay);
+
+    bool MultiSelect() const;
+    void setMultiSelect(bool value);
+    bool ReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool value) { m_readOnly = value; }
+    bool RowSelect() const;
+    void setRowSelect(bool value);
+    bool HideSelection() const { return m_hideSelection; }
+    void setHideSelection(bool value);
+    bool ShowColumnHeaders() const;
+    void setShowColumnHeaders(bool value);
+    bool AutoArrange() const { return m_autoArrange; }
+    void setAutoArrange(bool value) { m_autoArrange = value; }
+
+    // The first selected item, the number of selected items, the focused item.
+    TListItem* Selected() const;
+    int SelCount() const;
+    TListItem* ItemFocused() const;
+    void setItemFocused(TListItem* item);
+    void ClearSelection();
+    void SelectAll();
+
+    // Sorts the items with the comparison (negative, 0, positive) through one
+    // layout change; selection, focus and the current scroll item are kept.
+    // The sort is stable. Returns false when there is nothing to compare with.
+    using TCompare = std::function<int(TListItem* a, TListItem* b, std::intptr_t data)>;
+    bool CustomSort(const TCompare& compare, std::intptr_t data);
+
+    // Hit tests and searching.
+    TListItem* GetItemAt(int x, int y) const; // in the control's coordinates
+    TListItem* TopItem() const;
+    // The first item from `start` on (after it unless inclusive) whose caption
+    // equals text ignoring case (begins with it when partial); wraps when asked.
+    TListItem* FindCaption(int start, const QString& text, bool partial, bool inclusive,
+                           bool wrap) const;
+    bool IsEditing() const;
+
+    // The background image and its placement; a null image removes it.
+    void setBackgroundImage(const QImage& image, TBackgroundImagePlacement placement);
+    void setTextBackgroundTransparent(bool transparent);
+
+    // The widget that has the keyboard focus inside the control (the view).
+    QWidget* focusWidget() const;
+
+    // Reports.
+    std::function<void(TListView*, TListItem*, TItemChange)> OnChange;
+    std::function<void(TListView*, TListItem*)> OnGetImageIndex; // only while painted
+    std::function<void(TListView*, TListColumn*)> OnColumnClick;
+    std::function<void(TListView*)> OnColumnsChanged; // a column dragged or resized
+    // Custom-draw colour of an item's text; the handler may change the colour.
+    std::function<void(TListView*, TListItem*, QColor& textColor)> OnCustomDrawItem;
+    std::function<void(TListView*)> OnDblClick; // anywhere in the control
+    // Key down: Windows virtual-key code by reference (set 0 to consume), shift state.
+    std::function<void(TListView*, TVirtualKey& key, TShiftState shift)> OnKeyDown;
+    // Character stage, derived from the original key (Enter gives 13); by
+    // reference, 0 consumes it.
+    std::function<void(TListView*, QChar& key)> OnKeyPress;
+    std::function<void(TListView*, TListItem*, bool& allowEdit)> OnEditing;
+    std::function<void(TListView*, TListItem*, QString& text)> OnEdited;
+    std::function<void(TListView*, TListItem*)> OnBeginDrag;
+    std::function<void(TListView*, TListItem*)> OnDeletion; // before an item goes
+    std::function<void(TListView*)> OnEnter;
+    std::function<void(TListView*)> OnExit;
+    std::function<void(TListView*)> OnMouseEnter;
+    std::function<void(TListView*)> OnMouseLeave;
+
+protected:
+    bool isWindowed() const override { return true; }
+    kernel::HWND windowHandle() const override;
+
+private:
+    friend class TListItem;
+    friend class TListItems;
+    friend class TListColumns;
+    friend class ListViewModel;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+
+    TListItems m_items;
+    TListColumns m_columns;
+    TViewStyle m_viewStyle = TViewStyle::vsIcon;
+    TImageList* m_smallImages = nullptr;
+    TImageList* m_largeImages = nullptr;
+    TImageList* m_stateImages = nullptr;
+    bool m_readOnly = false;
+    bool m_hideSelection = true;
+    bool m_autoArrange = false;
+};
+
+} // namespace ui
