@@ -1,12 +1,35 @@
+// The program entry: the application object, the shell components, the main
+// window, then the message loop until the main window closes.
+
+#include "app/MainForm.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Guard.h"
+#include "shell/ShellRuntime.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Datei-Manager"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Velmora Dateimanager 1.0"));
-    window.resize(696, 480);
-    window.show();
-    return app.exec();
+    QApplication qtApplication(argc, argv);
+    // Qt's own buttons speak German whatever the user's locale.
+    QTranslator qtTranslation;
+    if (qtTranslation.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslation);
+
+    ui::TApplication application;
+    application.setTitle(QStringLiteral("Datei-Manager"));
+    if (!ui::guarded([] { ShellRuntime::StartUp(); }) || application.Terminated())
+        return 1;
+
+    int result = 0;
+    {
+        TMainForm mainForm;
+        application.setMainForm(&mainForm);
+        // The dialog windows are created here, after the main window.
+        mainForm.show();
+        result = application.Run();
+    }
+    ShellRuntime::ShutDown();
+    return result;
 }

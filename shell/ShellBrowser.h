@@ -90,6 +90,10 @@ public:
     void RenameObject(QString& name);
     kernel::HWND OwnerWindow() const;
 
+    // The folder's own id list, without a copy: handing it back to
+    // SetFolderIDList restarts the enumeration.
+    IdListSpan folderIdListView() const { return m_folderIdList.view(); }
+
     // The folder interface, for the verbs and tests.
     shellns::IShellFolder* folderInterface() const { return m_folder.get(); }
 

@@ -8,6 +8,11 @@
 #include "platform/rtl/Application.h"
 #include "shell/ShellRuntime.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace {
 const QString kMissingDll = QStringLiteral(
     "A Dll, which is needed to execute this program, is not installed. \r\nPlease install "
@@ -219,3 +224,33 @@ QString TempFolder() {
 }
 
 QString SysErrorText(kernel::DWORD code) { return kernel::SysErrorText(code).left(1023); }
+
+bool ForceDirectories(const QString& path) {
+    if (path.size() < 3)
+        return true;
+    const std::optional<kernel::WindowsPathParts> parts = kernel::parseWindowsPath(path);
+    if (!parts) {
+        kernel::SetLastError(kernel::ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    QStringList done;
+    for (const QString& component : parts->components) {
+        done.append(component);
+        const kernel::HostPath host = kernel::windowsToHost(kernel::joinWindowsPath(parts->drive, done));
+        if (host.state == kernel::PathState::Found)
+            continue;
+        if (host.state != kernel::PathState::MissingLeaf) {
+            kernel::SetLastError(host.error);
+            return false;
+        }
+        if (::mkdir(host.hostPath.constData(), 0777) != 0 && errno != EEXIST) {
+            kernel::setLastErrorFromErrno(errno);
+            return false;
+        }
+    }
+    const kernel::HostPath result = kernel::windowsToHost(path);
+    struct stat st;
+    return result.found() && ::stat(result.hostPath.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void SetIconTitleFont(QFont& font) { font = QFontDatabase::systemFont(QFontDatabase::GeneralFont); }

@@ -50,6 +50,14 @@ QString WindowsFolder();
 QString TempFolder();
 QString SysErrorText(kernel::DWORD code);
 
+// Creates a folder and any missing parents. A folder that already exists, or
+// a path shorter than three characters, counts as success.
+bool ForceDirectories(const QString& path);
+
+// Gives a font the system's icon-title font.
+class QFont;
+void SetIconTitleFont(QFont& font);
+
 // The drive part of a path: "C:" or "\\server\share"; empty when it has none.
 QString ExtractFileDrive(const QString& path);
 // Up to and including the last "\" or ":".

@@ -196,7 +196,22 @@ bool SetCurrentDirectoryW(const QString& path) {
     return true;
 }
 
+namespace {
+std::mutex g_moduleMutex;
+QByteArray g_modulePathOverride;
+} // namespace
+
+void setModuleHostPathForTesting(const QByteArray& hostPath) {
+    std::lock_guard lock(g_moduleMutex);
+    g_modulePathOverride = hostPath;
+}
+
 QString GetModuleFileNameW() {
+    {
+        std::lock_guard lock(g_moduleMutex);
+        if (!g_modulePathOverride.isEmpty())
+            return hostToWindows(g_modulePathOverride).value_or(QString());
+    }
     char buffer[4096];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (length <= 0)

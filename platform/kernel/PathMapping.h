@@ -54,6 +54,9 @@ bool SetCurrentDirectoryW(const QString& path);
 
 // The Windows path of the running executable; empty when it lies under no drive.
 QString GetModuleFileNameW();
+// Tests that drive the program's windows in their own process put the
+// executable into their private tree this way (empty: the real one again).
+void setModuleHostPathForTesting(const QByteArray& hostPath);
 // The configuration folder as the Windows folder ("C:\Windows" when under no drive).
 QString GetWindowsDirectoryW();
 // The temporary folder with a trailing "\"; empty when under no drive.

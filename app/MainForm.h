@@ -1,0 +1,90 @@
+#pragma once
+// The main window: two file panes side by side with their header strips and
+// status bars, the splitter between them, the function-key toolbar and the
+// main menu; it reads "options.dat" at start and writes it at close.
+
+#include "platform/rtl/Component.h"
+#include "shelllist/ShellList.h"
+
+#include <QAction>
+#include <QByteArray>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolButton>
+#include <functional>
+
+class TMainForm : public QMainWindow, public rtl::TComponent {
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // State besides the controls.
+    QByteArray ProgramFolder;     // with a trailing "\"; empty when under no drive
+    QByteArray EditorApplication; // 8-bit text
+    int ActivePane = 0;
+    int LeftPanePercent = 50;
+
+    // Where field 1 of the options file comes from at close: the editor the
+    // options dialog holds (the dialogs install it; until then the editor read).
+    std::function<QByteArray()> EditorForSaving;
+
+    // Handlers.
+    void FormCreate();
+    void FormResize();
+    void Splitter1Moved();
+    void FormClose();
+
+    // Controls, named as in the form.
+    QWidget* Panel1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* Panel4 = nullptr;
+    QWidget* Panel5 = nullptr;
+    QWidget* Panel13 = nullptr;
+    QWidget* Panel6 = nullptr;
+    QWidget* Panel14 = nullptr;
+    QWidget* Panel7 = nullptr;
+    QToolButton* DriveBtn1 = nullptr;
+    QToolButton* DriveBtn2 = nullptr;
+    QToolButton* ParentButton = nullptr;
+    QToolButton* Parent2Btn = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    TDadShellList* DadShellList1 = nullptr;
+    TDadShellList* DadShellList2 = nullptr;
+    QStatusBar* StatusBar2 = nullptr;
+    QStatusBar* StatusBar3 = nullptr;
+    QWidget* ToolBar1 = nullptr;
+    QToolButton* ReNameBtn = nullptr;
+    QToolButton* EditBtn = nullptr;
+    QToolButton* CopyBtn = nullptr;
+    QToolButton* MoveBtn = nullptr;
+    QToolButton* MkDirBtn = nullptr;
+    QToolButton* DelBtn = nullptr;
+    QToolButton* ToolButton1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+
+    // Menu items with a shortcut.
+    QAction* Laufwerkwechseln1 = nullptr;
+    QAction* Laufwerkwechseln2 = nullptr;
+    QAction* Kommandozeile1 = nullptr;
+    QAction* Einstellungen1 = nullptr;
+    QAction* berdasProgramm1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildPanes();
+    void buildToolBar();
+    void buildMenu();
+    QWidget* buildPane(bool left);
+    void loadOptions();
+    void selectFirstItems();
+};

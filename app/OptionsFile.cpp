@@ -1,0 +1,159 @@
+#include "app/OptionsFile.h"
+
+#include "platform/kernel/PathMapping.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QtEndian>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+OptionsWriter::WriteFunction& writeFunction() {
+    static OptionsWriter::WriteFunction write = [](int fd, const void* data, std::size_t size) {
+        return ::write(fd, data, size);
+    };
+    return write;
+}
+} // namespace
+
+// ---- Reading -------------------------------------------------------------
+
+bool OptionsReader::open(const QString& windowsPath) {
+    const kernel::HostPath host = kernel::windowsToHost(windowsPath);
+    if (!host.found())
+        return false;
+    m_fd = ::open(host.hostPath.constData(), O_RDONLY | O_CLOEXEC);
+    return m_fd >= 0;
+}
+
+OptionsReader::~OptionsReader() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void OptionsReader::readExactly(void* buffer, std::size_t size) {
+    auto* p = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t n = ::read(m_fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw rtl::EInOutError::fromErrno(errno);
+        if (n == 0)
+            throw rtl::EInOutError(rtl::EInOutError::ReadBeyondEndOfFile);
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+QByteArray OptionsReader::ReadCountedString() {
+    std::int32_t count = 0;
+    readExactly(&count, sizeof count);
+    count = qFromLittleEndian(count);
+    if (count == 0)
+        return {};
+    struct stat st;
+    const off_t position = ::lseek(m_fd, 0, SEEK_CUR);
+    if (count < 0 || ::fstat(m_fd, &st) != 0 || position < 0 || count > st.st_size - position)
+        throw rtl::EInOutError(rtl::EInOutError::ReadBeyondEndOfFile);
+    QByteArray text(count, Qt::Uninitialized);
+    readExactly(text.data(), static_cast<std::size_t>(count));
+    return text;
+}
+
+void OptionsReader::ReadViewStyle(std::int32_t& value) {
+    unsigned char bytes[4];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::read(m_fd, bytes + got, sizeof bytes - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    // Little-endian bytes land over the low end of the value.
+    auto raw = static_cast<std::uint32_t>(value);
+    for (std::size_t i = 0; i < got; ++i)
+        raw = (raw & ~(0xFFu << (8 * i))) | (std::uint32_t{bytes[i]} << (8 * i));
+    value = static_cast<std::int32_t>(raw);
+}
+
+// ---- Writing -------------------------------------------------------------
+
+void OptionsWriter::setWriteFunctionForTesting(WriteFunction write) {
+    writeFunction() = write ? std::move(write) : [](int fd, const void* data, std::size_t size) {
+        return ::write(fd, data, size);
+    };
+}
+
+bool OptionsWriter::create(const QString& windowsPath) {
+    const kernel::HostPath host = kernel::windowsToHost(windowsPath);
+    if (host.state == kernel::PathState::Missing)
+        return false;
+    m_finalPath = host.hostPath;
+    const qsizetype slash = m_finalPath.lastIndexOf('/');
+    m_tempPath = m_finalPath.left(slash + 1) + ".options.dat.XXXXXX";
+    m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
+    if (m_fd < 0)
+        return false;
+    ::fchmod(m_fd, 0644);
+    return true;
+}
+
+OptionsWriter::~OptionsWriter() { discard(); }
+
+void OptionsWriter::discard() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_tempPath.constData());
+        m_fd = -1;
+    }
+}
+
+void OptionsWriter::writeAll(const void* data, std::size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = writeFunction()(m_fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw rtl::EInOutError::fromErrno(n < 0 ? errno : ENOSPC);
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void OptionsWriter::WriteCountedString(const QByteArray& text) {
+    const std::int32_t count = qToLittleEndian(static_cast<std::int32_t>(text.size()));
+    writeAll(&count, sizeof count);
+    writeAll(text.constData(), static_cast<std::size_t>(text.size()));
+}
+
+bool OptionsWriter::WriteViewStyle(std::int32_t value) {
+    const std::int32_t le = qToLittleEndian(value);
+    try {
+        writeAll(&le, sizeof le);
+        return true;
+    } catch (const rtl::EInOutError&) {
+        return false;
+    }
+}
+
+void OptionsWriter::commit() {
+    if (::fsync(m_fd) != 0) {
+        const int err = errno;
+        discard();
+        throw rtl::EInOutError::fromErrno(err);
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    if (::rename(m_tempPath.constData(), m_finalPath.constData()) != 0) {
+        const int err = errno;
+        ::unlink(m_tempPath.constData());
+        throw rtl::EInOutError::fromErrno(err);
+    }
+}

@@ -1,0 +1,113 @@
+#include "platform/ui/Application.h"
+
+#include "platform/rtl/Application.h"
+#include "platform/ui/Guard.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+#include <exception>
+
+namespace ui {
+
+namespace {
+TApplication* g_instance = nullptr;
+}
+
+TApplication::TApplication() {
+    g_instance = this;
+    setExceptionHandler([this](const QString& message) { HandleException(message); });
+    rtl::installApplicationHooks({
+        [this] { return kernel::HWND(m_mainForm.data()); },
+        [this](const QString& text) { MessageBox(text, m_title); },
+        [this] { Terminate(); },
+        [this](bool busy) { setBusy(busy); },
+    });
+}
+
+TApplication::~TApplication() {
+    setExceptionHandler({});
+    rtl::installApplicationHooks({});
+    while (m_busyDepth > 0)
+        setBusy(false);
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TApplication* TApplication::instance() { return g_instance; }
+
+void TApplication::setTitle(const QString& title) {
+    m_title = title;
+    QApplication::setApplicationDisplayName(title);
+}
+
+void TApplication::setMainForm(QWidget* form) {
+    if (!m_mainForm)
+        m_mainForm = form;
+}
+
+void TApplication::HandleException(const QString& message) {
+    QString text = message;
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    present(m_title, text);
+}
+
+void TApplication::MessageBox(const QString& text, const QString& caption) { present(caption, text); }
+
+void TApplication::present(const QString& title, const QString& text) {
+    if (m_presenter) {
+        m_presenter(title, text);
+        return;
+    }
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = m_mainForm;
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TApplication::Terminate() {
+    m_terminated = true;
+    QCoreApplication::quit();
+}
+
+void TApplication::Synchronize(const std::function<void()>& f) {
+    if (QThread::currentThread() == qApp->thread()) {
+        f();
+        return;
+    }
+    std::exception_ptr error;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            try {
+                f();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TApplication::setBusy(bool busy) {
+    if (busy) {
+        ++m_busyDepth;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (m_busyDepth > 0) {
+        --m_busyDepth;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+int TApplication::Run() {
+    if (m_terminated)
+        return 0;
+    return QApplication::exec();
+}
+
+} // namespace ui

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs the program on a virtual display over a small sample tree and saves a
+# screenshot of its window: scripts/screenshot.sh BINARY OUTPUT.png [xdotool keys...]
+set -euo pipefail
+binary=$(readlink -f "$1")
+output=$(readlink -f "$2")
+shift 2
+
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+mkdir -p "$tree/prog" "$tree/home" "$tree/Dokumente/Briefe" "$tree/Bilder"
+cp "$binary" "$tree/prog/dateimanager"
+for name in Angebot.txt Rechnung-2024.pdf Notizen.md Datei2.txt Datei10.txt; do
+  head -c $((RANDOM * 3)) /dev/urandom > "$tree/Dokumente/$name"
+done
+touch "$tree/Dokumente/.versteckt"
+
+export VELMORA_DRIVES="C=$tree" HOME="$tree/home" XDG_CONFIG_HOME="$tree/home/.config"
+export XDG_DATA_HOME="$tree/home/.local/share" ASAN_OPTIONS=detect_leaks=0
+unset QT_QPA_PLATFORM
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  "$1" & pid=$!
+  window=$(timeout 60 xdotool search --sync --name "^Velmora Dateimanager 1.0$" | head -n 1)
+  sleep 2
+  shift 2
+  for key in "$@"; do xdotool key --window "$window" "$key"; sleep 0.5; done
+  import -window "$window" "$0"
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+' "$output" "$tree/prog/dateimanager" "$@"
+echo "saved $output"

@@ -1,0 +1,167 @@
+#pragma once
+// The file pane: a list view showing the items of one folder of the shell
+// namespace through its own folder browser, with an optional parent-folder
+// entry, the selection kept by name across refreshes, and navigation.
+
+#include "platform/rtl/StringList.h"
+#include "platform/ui/ListView.h"
+#include "shell/ShellBrowser.h"
+#include "shelllist/ShellListItem.h"
+
+#include <QImage>
+#include <functional>
+
+class TDadShellList;
+
+enum TDadBackgroundImageStyle { bisLeftTop, bisRightBottom, bisTiled };
+using TDadListNotifyEvent = std::function<void(TDadShellList* sender)>;
+using TOnAddItem = std::function<void(TDadShellList* sender, ui::TListItem* item, bool& canAdd)>;
+
+class TDadShellList : public ui::TListView {
+public:
+    // The option word: nine Boolean properties in one 16-bit value.
+    enum Option : std::uint16_t {
+        optShowNethood = 1,
+        optShowRecycleBin = 2,
+        optShowErrorMessages = 4,
+        optShowHidden = 8,
+        optShowFiles = 16,
+        optShowContextMenuOnTop = 32,
+        optColorCompressed = 64,
+        optColorEncrypted = 128,
+        optNoFillOnStartup = 256,
+    };
+    static constexpr std::uint16_t kDefaultOptions = 19;
+
+    explicit TDadShellList(QWidget* parent = nullptr, rtl::TComponent* owner = nullptr);
+    ~TDadShellList() override;
+
+    // After the stored properties were applied: fills the list (or opens the
+    // stored path) and takes the system's icon-title font.
+    void Loaded() override;
+
+    // Properties.
+    bool AutomaticRefresh() const { return m_automaticRefresh; }
+    void setAutomaticRefresh(bool value);
+    QImage BackgroundImage() const { return m_backgroundImage; }
+    void setBackgroundImage(const QImage& image);
+    TDadBackgroundImageStyle BackgroundImageStyle() const { return m_backgroundImageStyle; }
+    void setBackgroundImageStyle(TDadBackgroundImageStyle style);
+    bool Details() const { return m_details; }
+    void setDetails(bool value);
+    bool FileSystemOnly() const { return m_browser.FileSystemOnly(); }
+    void setFileSystemOnly(bool value);
+    QString Filter() const { return m_browser.Filter(); }
+    void setFilter(const QString& value);
+    QString Path();
+    void setPath(const QString& path);
+    TDadShellFolder SpecialFolder();
+    void setSpecialFolder(TDadShellFolder value);
+    bool ShowFolders() const { return m_showFolders; }
+    void setShowFolders(bool value);
+    bool ShowParentFolder() const { return m_showParentFolder; }
+    void setShowParentFolder(bool value);
+    std::uint16_t OptionWord() const { return m_options; }
+    void setOptionWord(std::uint16_t word);
+    bool option(Option o) const { return m_options & o; }
+    void setOption(Option o, bool on);
+    bool ShowNethood() const { return option(optShowNethood); }
+    void setShowNethood(bool v) { setOption(optShowNethood, v); }
+    bool ShowRecycleBin() const { return option(optShowRecycleBin); }
+    void setShowRecycleBin(bool v) { setOption(optShowRecycleBin, v); }
+    bool ShowErrorMessages() const { return option(optShowErrorMessages); }
+    void setShowErrorMessages(bool v) { setOption(optShowErrorMessages, v); }
+    bool ShowHidden() const { return option(optShowHidden); }
+    void setShowHidden(bool v) { setOption(optShowHidden, v); }
+    bool ShowFiles() const { return option(optShowFiles); }
+    void setShowFiles(bool v) { setOption(optShowFiles, v); }
+    bool ShowContextMenuOnTop() const { return option(optShowContextMenuOnTop); }
+    void setShowContextMenuOnTop(bool v) { setOption(optShowContextMenuOnTop, v); }
+    bool ColorCompressed() const { return option(optColorCompressed); }
+    void setColorCompressed(bool v) { setOption(optColorCompressed, v); }
+    bool ColorEncrypted() const { return option(optColorEncrypted); }
+    void setColorEncrypted(bool v) { setOption(optColorEncrypted, v); }
+    bool NoFillOnStartup() const { return option(optNoFillOnStartup); }
+    void setNoFillOnStartup(bool v) { setOption(optNoFillOnStartup, v); }
+    bool Thumbnails() const { return m_thumbnails; }
+    void setThumbnails(bool value);
+    int ThumbnailHeight() const { return m_thumbnailImages.Height(); }
+    int ThumbnailWidth() const { return m_thumbnailImages.Width(); }
+    void setThumbnailSize(int width, int height);
+    void setViewStyle(ui::TViewStyle style) override;
+    bool ShowOverlayIcons() const { return m_showOverlayIcons; }
+    void setShowOverlayIcons(bool value);
+    bool UseSystemFont() const { return m_useSystemFont; }
+    void setUseSystemFont(bool value) { m_useSystemFont = value; }
+    bool Checkboxes() const { return m_checkboxes; }
+    void setCheckboxes(bool value) { m_checkboxes = value; }
+    bool OleDragDrop() const { return m_oleDragDrop; }
+    void setOleDragDrop(bool value) { m_oleDragDrop = value; }
+    bool ShellContextMenu() const { return m_shellContextMenu; }
+    void setShellContextMenu(bool value) { m_shellContextMenu = value; }
+    QString Version() const { return QStringLiteral("TDadShellList V5.4"); }
+    void setVersion(const QString&) {}
+
+    // Operations.
+    rtl::TStringList& SelectedFiles();
+    void FullRefresh();
+    void Refresh();
+    bool GoUp();
+    bool CreateNewFolder(QString name, bool edit);
+    void SelectAll();
+    void ChangeFolder(IdListSpan folder);
+    int ChangeFolderAndSelect(IdListSpan folder, IdListSpan item);
+    int SelectByIdList(IdListSpan item);
+    int FindItemByIdList(IdListSpan item);
+    QString ItemPath(ui::TListItem* item);
+    IdListSpan FolderIdList();
+    TShellBrowser& ShellBrowser() { return m_browser; }
+
+    static TDadShellListItem* record(const ui::TListItem* item);
+
+    // Events of the pane (the list view's reports of the same names are
+    // taken by the pane, which hands them on through these).
+    TOnAddItem OnAddItem;
+    TDadListNotifyEvent OnPopulated;
+    TDadListNotifyEvent OnPathChanged;
+    TDadListNotifyEvent OnBeforeFullRefresh;
+    TDadListNotifyEvent OnCreateColumns;
+    std::function<void(ui::TListView*, ui::TListItem*)> OnGetImageIndex;
+    std::function<void(ui::TListView*, ui::TListItem*, ui::TItemChange)> OnChange;
+
+protected:
+    bool admitted();
+    void AddShellItem(bool details);
+    void AddParentFolderItem(const QString& caption = QString());
+    void CompleteItem(ui::TListItem* item);
+    void CreateColumns();
+    void folderChanged();
+    void selectByNames();
+    void clearItems();
+    void applyBackgroundImage();
+
+private:
+    TShellBrowser m_browser;
+    ui::TImageList m_smallImages{16, 16};
+    ui::TImageList m_largeImages{32, 32};
+    ui::TImageList m_thumbnailImages{100, 100};
+    rtl::TStringList m_selectedNames;
+    bool m_selecting = false;
+    bool m_fullRefreshing = false;
+    bool m_windowCreated = false;
+    IdList m_folderIdList;
+    QString m_storedPath;
+    std::uint16_t m_options = kDefaultOptions;
+    bool m_automaticRefresh = true;
+    QImage m_backgroundImage;
+    TDadBackgroundImageStyle m_backgroundImageStyle = bisTiled;
+    bool m_details = true;
+    bool m_showFolders = true;
+    bool m_showParentFolder = false;
+    bool m_thumbnails = false;
+    bool m_showOverlayIcons = true;
+    bool m_useSystemFont = true;
+    bool m_checkboxes = false;
+    bool m_oleDragDrop = true;
+    bool m_shellContextMenu = true;
+};
