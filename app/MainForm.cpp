@@ -108,6 +108,7 @@ TMainForm::~TMainForm() = default;
 
 QWidget* TMainForm::buildPane(bool left) {
     QWidget* pane = panel(Panel1, left ? "Panel2" : "Panel3");
+    pane->setMinimumWidth(30); // the splitter may drag a pane down to this
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -5,7 +5,7 @@ velmora_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n
   libjpeg62-turbo-dev libgtest-dev libbenchmark-dev
-  xdg-utils shared-mime-info adwaita-icon-theme
+  xdg-utils shared-mime-info adwaita-icon-theme fonts-liberation
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
 )
 

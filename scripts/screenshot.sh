@@ -14,6 +14,10 @@ for name in Angebot.txt Rechnung-2024.pdf Notizen.md Datei2.txt Datei10.txt; do
   head -c $((RANDOM * 3)) /dev/urandom > "$tree/Dokumente/$name"
 done
 touch "$tree/Dokumente/.versteckt"
+# Left pane in the documents, right pane at the drive root, both detailed.
+counted() { printf "\\$(printf %03o ${#1})\\000\\000\\000%s" "$1"; }
+{ counted notepad.exe; counted 'C:\Dokumente\'; counted 'C:\'; counted '*'; counted '*'
+  printf '\003\000\000\000\003\000\000\000'; } > "$tree/prog/options.dat"
 
 export VELMORA_DRIVES="C=$tree" HOME="$tree/home" XDG_CONFIG_HOME="$tree/home/.config"
 export XDG_DATA_HOME="$tree/home/.local/share" ASAN_OPTIONS=detect_leaks=0
@@ -22,7 +26,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$1" & pid=$!
   window=$(timeout 60 xdotool search --sync --name "^Velmora Dateimanager 1.0$" | head -n 1)
   sleep 2
-  shift 2
+  shift 1
   for key in "$@"; do xdotool key --window "$window" "$key"; sleep 0.5; done
   import -window "$window" "$0"
   kill "$pid"; wait "$pid" 2>/dev/null || true

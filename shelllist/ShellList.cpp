@@ -434,6 +434,9 @@ void TDadShellList::selectByNames() {
         throw;
     }
     m_selecting = false;
+    // Names that matched no item (renamed or gone) must not stay in the list:
+    // it is made again from the items that are selected when next asked.
+    m_selectedNames.silentStrings().clear();
 }
 
 int TDadShellList::FindItemByIdList(IdListSpan item) {

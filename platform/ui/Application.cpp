@@ -4,6 +4,7 @@
 #include "platform/ui/Guard.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QMessageBox>
 #include <QThread>
 #include <exception>
@@ -16,6 +17,14 @@ TApplication* g_instance = nullptr;
 
 TApplication::TApplication() {
     g_instance = this;
+    // The fonts the forms name, with the closest fonts a Linux desktop has.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+                                QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Segoe UI"),
+                               {QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
     setExceptionHandler([this](const QString& message) { HandleException(message); });
     rtl::installApplicationHooks({
         [this] { return kernel::HWND(m_mainForm.data()); },

@@ -43,8 +43,8 @@ QModelIndex ListViewModel::indexOf(const TListItem* item, int column) const {
     if (!item)
         return {};
     const int row = item->Index();
-    if (row < 0 || row >= m_rows)
-        return {};
+    if (row < 0 || row >= m_rows || itemAt(row) != item)
+        return {}; // not (or not yet) a row the views know
     return index(row, column);
 }
 
@@ -88,7 +88,7 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
         const TListColumns& columns = m_control->m_columns;
         if (column >= columns.Count())
             return {};
-        return QVariant::fromValue(alignmentOf(columns.Item(column)->Alignment));
+        return static_cast<int>(alignmentOf(columns.Item(column)->Alignment));
     }
     case Qt::ForegroundRole:
         return textColor(row);
@@ -120,7 +120,7 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
 // while it is painted, and only then.
 QVariant ListViewModel::decoration(int row) const {
     TListItem* item = itemAt(row);
-    if (item->m_imageIndex < 0 && m_control->OnGetImageIndex) {
+    if (item->m_imageIndex < 0 && measuring == 0 && m_control->OnGetImageIndex) {
         const auto handler = m_control->OnGetImageIndex;
         const TListItem* outer = m_asking;
         m_asking = item;
@@ -140,7 +140,7 @@ QVariant ListViewModel::decoration(int row) const {
 // The text colour a custom-draw handler chooses for a row; asked once per row
 // and paint pass (a report row paints several cells).
 QVariant ListViewModel::textColor(int row) const {
-    if (!m_control->OnCustomDrawItem)
+    if (!m_control->OnCustomDrawItem || measuring > 0)
         return {};
     if (m_colorPass != m_paintPass || m_colorRow != row) {
         const auto handler = m_control->OnCustomDrawItem;
@@ -164,7 +164,7 @@ QVariant ListViewModel::headerData(int section, Qt::Orientation orientation, int
     case Qt::DisplayRole:
         return column.Caption;
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(alignmentOf(column.Alignment));
+        return static_cast<int>(alignmentOf(column.Alignment));
     case Qt::DecorationRole:
         return column.HeaderBitmap.isNull() ? QVariant() : QVariant(column.HeaderBitmap);
     case BitmapOnRightRole:
@@ -228,6 +228,7 @@ void ListViewModel::resetItems() {
     beginResetModel();
     m_rows = static_cast<int>(m_control->m_items.m_items.size());
     m_colorRow = -1;
+    m_editing = nullptr; // the views close their editors
     endResetModel();
 }
 

@@ -70,6 +70,10 @@ public:
     // no repaint then: the answer is returned in the same call).
     bool isAskingImageOf(const TListItem* item) const { return m_asking == item; }
 
+    // Above 0, the views measure rather than paint: items are not asked for
+    // an image index or a custom-draw colour.
+    int measuring = 0;
+
     // A new paint pass: the custom-draw colours are asked again.
     void startPaintPass() { ++m_paintPass; }
 

@@ -193,15 +193,15 @@ TEST_F(MainWindow, SplitterLimitsTakeEffectAtTheNextResize) {
     TMainForm form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    const int total = form.Panel1->width();
-    EXPECT_NEAR(form.Panel2->width(), total / 2, 3);
+    EXPECT_NEAR(form.Panel2->width(), form.Panel1->width() / 2, 3);
 
     const struct {
         int percent;
         int limited;
-    } drags[] = {{5, 10}, {95, 90}, {30, 30}};
+    } drags[] = {{5, 10}, {95, 90}, {30, -1}}; // -1: the dragged width itself
     for (const auto& drag : drags) {
         // Drag the splitter handle with the mouse.
+        const int total = form.Panel1->width();
         QSplitterHandle* handle = form.Splitter1->handle(1);
         const QPoint start = handle->rect().center();
         const int target = total * drag.percent / 100;
@@ -212,11 +212,12 @@ TEST_F(MainWindow, SplitterLimitsTakeEffectAtTheNextResize) {
         QCoreApplication::sendEvent(handle, &move);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(target - form.Panel2->width(), 0));
         EXPECT_NEAR(form.Panel2->width(), target, 4) << drag.percent;
-        EXPECT_EQ(form.LeftPanePercent, drag.limited) << drag.percent;
+        const int expected = drag.limited >= 0 ? drag.limited : form.Panel2->width() * 100 / total;
+        EXPECT_EQ(form.LeftPanePercent, expected) << drag.percent;
 
         form.resize(form.width() + 40, form.height());
         QCoreApplication::processEvents();
-        EXPECT_EQ(form.Panel2->width(), form.Panel1->width() * drag.limited / 100) << drag.percent;
+        EXPECT_EQ(form.Panel2->width(), form.Panel1->width() * expected / 100) << drag.percent;
     }
 }
 

@@ -1,0 +1,216 @@
+#pragma once
+// The Qt widgets of the list-view control (private to platform/ui): the two
+// item views (a tree view for the report style, a list view for the others),
+// the column header and the item delegate. The views keep no state of their
+// own beyond a mouse press for drag detection; they pass user input to the
+// control (ListViewHost) and read everything they draw from the model.
+
+#include "platform/ui/ListViewModel.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <functional>
+
+namespace ui {
+
+class ListViewAccess;
+
+// What the views ask of the control.
+class ListViewHost {
+public:
+    // A key pressed in a view: the control runs its key reports and hands
+    // what is left to the view through ListViewAccess::baseKeyPress.
+    virtual void keyPressed(ListViewAccess& view, QKeyEvent* event) = 0;
+    // Runs Qt's own handling of user input; the item state changes it makes
+    // are reported once per item when it returns.
+    virtual void userAction(const std::function<void()>& action) = 0;
+    virtual void doubleClicked() = 0;
+    virtual void dragStarted(int row) = 0;
+    // The background image, painted on the viewport before the items.
+    virtual bool hasBackground() const = 0;
+    virtual void paintBackground(QPainter& painter, const QRect& area) = 0;
+    // While the control itself moves Qt's current item, the view keeps its
+    // scroll position.
+    virtual bool scrollLocked() const = 0;
+    virtual void paintStarted() = 0;
+
+protected:
+    ~ListViewHost() = default;
+};
+
+// What the control asks of either view beyond QAbstractItemView.
+class ListViewAccess {
+public:
+    virtual QAbstractItemView* itemView() = 0;
+    // Qt's own key handling (navigation, selection); the event carries no text.
+    virtual void baseKeyPress(QKeyEvent* event) = 0;
+    // Incremental search by a typed character.
+    virtual void search(const QString& text) = 0;
+    // The style option the view draws its items with.
+    virtual QStyleOptionViewItem itemOption() const = 0;
+    // Opens the editor on an index; false when it could not be opened.
+    virtual bool startEdit(const QModelIndex& index) = 0;
+    // Lays the items out again (sizes changed).
+    virtual void relayout() = 0;
+
+protected:
+    ~ListViewAccess() = default;
+};
+
+template <class Base>
+class HostedView : public Base, public ListViewAccess {
+public:
+    HostedView(ListViewHost* host, QWidget* parent) : Base(parent), m_host(host) {}
+
+    QAbstractItemView* itemView() override { return this; }
+    void baseKeyPress(QKeyEvent* event) override { Base::keyPressEvent(event); }
+    void search(const QString& text) override { Base::keyboardSearch(text); }
+    QStyleOptionViewItem itemOption() const override {
+        QStyleOptionViewItem option;
+        this->initViewItemOption(&option);
+        return option;
+    }
+    bool startEdit(const QModelIndex& index) override {
+        return Base::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+    }
+    void relayout() override { this->scheduleDelayedItemsLayout(); }
+
+    // Qt searches with the text of key events; the control passes keys
+    // without text and searches by the character stage's result instead.
+    void keyboardSearch(const QString& text) override {
+        if (!text.isEmpty())
+            Base::keyboardSearch(text);
+    }
+    void scrollTo(const QModelIndex& index,
+                  QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible) override {
+        if (!m_host->scrollLocked())
+            Base::scrollTo(index, hint);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { m_host->keyPressed(*this, event); }
+
+    bool viewportEvent(QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            m_dragReported = false;
+            m_pressButton = mouse->button();
+            m_pressPos = mouse->position().toPoint();
+            const bool dragButton =
+                m_pressButton == Qt::LeftButton || m_pressButton == Qt::RightButton;
+            m_pressIndex = dragButton ? QPersistentModelIndex(this->indexAt(m_pressPos))
+                                      : QPersistentModelIndex();
+            return userEvent(event);
+        }
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (m_dragReported) {
+                if (mouse->buttons() != Qt::NoButton)
+                    return true; // the rest of a drag already reported
+                m_dragReported = false;
+            }
+            if (m_pressIndex.isValid() && (mouse->buttons() & m_pressButton) &&
+                this->state() != QAbstractItemView::EditingState &&
+                (mouse->position().toPoint() - m_pressPos).manhattanLength() >=
+                    QApplication::startDragDistance()) {
+                const int row = m_pressIndex.row();
+                m_pressIndex = QPersistentModelIndex();
+                m_dragReported = true;
+                // Qt's own press handling (drag selection) ends here.
+                this->setState(QAbstractItemView::NoState);
+                m_host->dragStarted(row);
+                return true;
+            }
+            return userEvent(event);
+        }
+        case QEvent::MouseButtonRelease:
+            m_pressIndex = QPersistentModelIndex();
+            if (m_dragReported) {
+                m_dragReported = false;
+                return true;
+            }
+            return userEvent(event);
+        case QEvent::MouseButtonDblClick:
+            userEvent(event);
+            m_host->doubleClicked();
+            return true;
+        default:
+            return Base::viewportEvent(event);
+        }
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        m_host->paintStarted();
+        if (m_host->hasBackground()) {
+            QPainter painter(this->viewport());
+            m_host->paintBackground(painter, this->viewport()->rect());
+        }
+        Base::paintEvent(event);
+    }
+
+    void scrollContentsBy(int dx, int dy) override {
+        Base::scrollContentsBy(dx, dy);
+        if (m_host->hasBackground())
+            this->viewport()->update(); // the image stays where it is
+    }
+
+private:
+    bool userEvent(QEvent* event) {
+        bool handled = false;
+        m_host->userAction([&] { handled = Base::viewportEvent(event); });
+        return handled;
+    }
+
+    ListViewHost* m_host;
+    QPersistentModelIndex m_pressIndex;
+    QPoint m_pressPos;
+    Qt::MouseButton m_pressButton = Qt::NoButton;
+    bool m_dragReported = false;
+};
+
+using ReportView = HostedView<QTreeView>;
+using IconView = HostedView<QListView>;
+
+// The column header: draws a column's bitmap beside its caption.
+class ListHeader : public QHeaderView {
+public:
+    explicit ListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};
+
+// Draws an item: the state image left of the icon (report, list and small
+// icons), the overlay over the icon, cut items faded, drop targets
+// highlighted, the custom-draw text colour; sizes are uniform per style.
+class ListItemDelegate : public QStyledItemDelegate {
+public:
+    ListItemDelegate(ListViewModel* model, bool report, QObject* parent);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The option an item is drawn with, its rectangle without the state
+    // image's room (for the item rectangles of the control).
+    QStyleOptionViewItem itemOption(const QStyleOptionViewItem& viewOption,
+                                    const QModelIndex& index) const;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    int stateRoom(const QModelIndex& index) const;
+
+    ListViewModel* m_model;
+    bool m_report;
+};
+
+} // namespace ui
