@@ -21,7 +21,8 @@ namespace ui {
 namespace {
 
 rtl::EGeneralError indexError(int index) {
-    return rtl::EGeneralError(QStringLiteral("Listenindex überschreitet das Maximum (%1)").arg(index));
+    return rtl::EGeneralError(
+        QStringLiteral("Listenindex überschreitet das Maximum (%1)").arg(index));
 }
 
 // The Qt key a replacement virtual key stands for (0 for none), with the
@@ -441,8 +442,8 @@ void TListView::Impl::mirrorCurrent() {
 void TListView::Impl::syncCurrent() {
     const QModelIndex wanted = model->indexOf(focused);
     const QModelIndex current = selection->currentIndex();
-    const bool same = wanted.isValid() ? current.isValid() && current.row() == wanted.row()
-                                       : !current.isValid();
+    const bool same =
+        wanted.isValid() ? current.isValid() && current.row() == wanted.row() : !current.isValid();
     if (!same)
         selection->setCurrentIndex(wanted, QItemSelectionModel::NoUpdate);
 }
@@ -515,7 +516,9 @@ void TListView::Impl::notify(std::vector<TListItem*> items, TItemChange change) 
         Registered(Impl& d, std::vector<TListItem*>* list) : d(d), list(list) {
             d.reporting.push_back(list);
         }
-        ~Registered() { d.reporting.erase(std::find(d.reporting.begin(), d.reporting.end(), list)); }
+        ~Registered() {
+            d.reporting.erase(std::find(d.reporting.begin(), d.reporting.end(), list));
+        }
         Registered(const Registered&) = delete;
         Registered& operator=(const Registered&) = delete;
         Impl& d;
@@ -670,9 +673,8 @@ bool TListView::Impl::sort(const TCompare& compare, std::intptr_t data) {
         order[i] = items[i].get();
     const std::uint64_t before = generation;
     const bool sorted = guardedDeferred([&] {
-        std::stable_sort(order.begin(), order.end(), [&](TListItem* a, TListItem* b) {
-            return compare(a, b, data) < 0;
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](TListItem* a, TListItem* b) { return compare(a, b, data) < 0; });
     });
     if (!sorted || generation != before || items.size() != count)
         return false; // a failing comparison, or one that changed the array
@@ -681,8 +683,8 @@ bool TListView::Impl::sort(const TCompare& compare, std::intptr_t data) {
     const bool tellViews = !rowsStale();
     QAbstractItemView* view = currentView();
     TListItem* top = nullptr;
-    if (tellViews && (view->verticalScrollBar()->value() > 0 ||
-                      view->horizontalScrollBar()->value() > 0))
+    if (tellViews &&
+        (view->verticalScrollBar()->value() > 0 || view->horizontalScrollBar()->value() > 0))
         top = topItem();
 
     std::vector<int> newRowOfOldRow(count);
@@ -800,8 +802,8 @@ void TListView::Impl::columnsChangedByUser() {
 // Without HideSelection the selection keeps its colour when the view has no
 // focus; with it, it is not drawn then.
 void TListView::Impl::applyPalette() {
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(report),
-                                    static_cast<QAbstractItemView*>(icons)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(report), static_cast<QAbstractItemView*>(icons)}) {
         QPalette palette = q->palette();
         if (q->m_hideSelection) {
             palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
@@ -964,8 +966,7 @@ void TListView::Impl::keyPressed(ListViewAccess& view, QKeyEvent* event) {
         if (key == 0) {
             accepted = true;
         } else {
-            const QtKey replacement =
-                key == original ? QtKey{event->key(), {}} : qtKeyOf(key);
+            const QtKey replacement = key == original ? QtKey{event->key(), {}} : qtKeyOf(key);
             Qt::KeyboardModifiers modifiers = event->modifiers();
             if (key != original)
                 modifiers = (modifiers & ~Qt::KeypadModifier) | replacement.keypad;
@@ -991,9 +992,9 @@ void TListView::Impl::keyPressed(ListViewAccess& view, QKeyEvent* event) {
             if (character.isNull())
                 accepted = true;
         }
-        const bool typed = character.unicode() > 32 && character.unicode() != 127 &&
-                           !(event->modifiers() &
-                             (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool typed =
+            character.unicode() > 32 && character.unicode() != 127 &&
+            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (typed) {
             userAction([&] { view.search(QString(character)); });
             accepted = true;
@@ -1460,10 +1461,10 @@ void TListView::SelectAll() {
         d->mirrorDirty = true;
     } else if (m_items.Count() > 0) {
         const Impl::Mirroring quiet(*d);
-        d->selection->select(QItemSelection(d->model->index(0, 0),
-                                            d->model->index(m_items.Count() - 1,
-                                                            d->model->lastColumn())),
-                             QItemSelectionModel::Select);
+        d->selection->select(
+            QItemSelection(d->model->index(0, 0),
+                           d->model->index(m_items.Count() - 1, d->model->lastColumn())),
+            QItemSelectionModel::Select);
     }
     d->notify(std::move(changed), TItemChange::ctState);
 }

@@ -40,8 +40,9 @@ void ListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
         return;
     const QAbstractItemModel* source = model();
     const QPixmap bitmap =
-        source ? source->headerData(logicalIndex, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>()
-               : QPixmap();
+        source
+            ? source->headerData(logicalIndex, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>()
+            : QPixmap();
     if (bitmap.isNull()) {
         QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
@@ -150,8 +151,8 @@ void ListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& view
         if (!overlay.isNull()) {
             if (index.data(CutRole).toBool())
                 overlay = faded(overlay);
-            const QRect icon = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option,
-                                                     widget);
+            const QRect icon =
+                style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, widget);
             painter->drawPixmap(
                 QStyle::alignedRect(option.direction, Qt::AlignCenter, logicalSize(overlay), icon),
                 overlay);

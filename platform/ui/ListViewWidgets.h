@@ -64,8 +64,7 @@ protected:
     ~ListViewAccess() = default;
 };
 
-template <class Base>
-class HostedView : public Base, public ListViewAccess {
+template <class Base> class HostedView : public Base, public ListViewAccess {
 public:
     HostedView(ListViewHost* host, QWidget* parent) : Base(parent), m_host(host) {}
 

@@ -63,11 +63,10 @@ TVirtualKey virtualKeyOf(const QKeyEvent* event) {
     case Qt::Key_Delete:
         return VK_DELETE;
     case Qt::Key_Plus:
-        return VK_ADD;
     case Qt::Key_Asterisk:
-        return VK_MULTIPLY;
+        return VK_OEM_PLUS; // the numeric pad's own keys were told apart above
     case Qt::Key_Minus:
-        return VK_SUBTRACT;
+        return VK_OEM_MINUS;
     default:
         return 0;
     }

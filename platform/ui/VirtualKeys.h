@@ -33,6 +33,8 @@ enum : TVirtualKey {
     VK_DIVIDE = 111,
     VK_F1 = 112, // VK_F2 ... VK_F12 follow
     VK_F12 = 123,
+    VK_OEM_PLUS = 0xBB,  // "+" (and "*" above it) of the main keyboard
+    VK_OEM_MINUS = 0xBD, // "-" of the main keyboard
 };
 
 enum TShiftFlag : std::uint8_t {

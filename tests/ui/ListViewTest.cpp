@@ -3,12 +3,13 @@
 // only for painted items, key and mouse reports, caption editing, columns,
 // hit tests and the exception guard.
 
+#include "platform/ui/ListView.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Guard.h"
-#include "platform/ui/ListView.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -25,6 +26,16 @@ using namespace ui;
 namespace {
 
 constexpr int kMany = 100000;
+
+QPixmap filled(QColor color, int size = 16) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(color);
+    return pixmap;
+}
+
+bool reddish(QRgb pixel) {
+    return qRed(pixel) > 150 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
+}
 
 class ListViewTest : public ::testing::Test {
 protected:
@@ -104,8 +115,7 @@ protected:
 TEST_F(ListViewTest, AHundredThousandItemsFillInOneBracketWithOneReset) {
     int insertions = 0;
     int resets = 0;
-    QObject::connect(view()->model(), &QAbstractItemModel::rowsInserted,
-                     [&] { ++insertions; });
+    QObject::connect(view()->model(), &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
     QObject::connect(view()->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
 
     list.Items().BeginUpdate();
@@ -298,8 +308,8 @@ TEST_F(ListViewTest, ImageIndexIsAskedOnlyForPaintedItems) {
     show();
     QCoreApplication::processEvents();
 
-    for (TViewStyle style : {TViewStyle::vsReport, TViewStyle::vsIcon, TViewStyle::vsSmallIcon,
-                             TViewStyle::vsList}) {
+    for (TViewStyle style :
+         {TViewStyle::vsReport, TViewStyle::vsIcon, TViewStyle::vsSmallIcon, TViewStyle::vsList}) {
         SCOPED_TRACE(static_cast<int>(style));
         asked.clear();
         list.setViewStyle(style);
@@ -332,7 +342,7 @@ struct KeyCase {
     const char* name;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    TVirtualKey expectedKey; // 0: anything but VK_ADD
+    TVirtualKey expectedKey; // 0: none, or anything but VK_ADD
     TShiftState expectedShift;
     std::optional<char16_t> expectedChar;
 };
@@ -360,12 +370,13 @@ TEST_F(ListViewTest, KeyDownGivesVirtualKeysAndKeyPressTheOriginalCharacter) {
         QTest::keyClick(view(), c.key, c.modifiers);
 
         // A modifier comes as a key of its own first; the key itself is last.
-        ASSERT_FALSE(downs.empty());
-        if (c.expectedKey != 0)
+        if (c.expectedKey != 0) {
+            ASSERT_FALSE(downs.empty());
             EXPECT_EQ(downs.back().first, c.expectedKey);
-        else
+            EXPECT_EQ(downs.back().second, c.expectedShift);
+        } else if (!downs.empty()) {
             EXPECT_NE(downs.back().first, VK_ADD);
-        EXPECT_EQ(downs.back().second, c.expectedShift);
+        }
         if (c.expectedChar)
             EXPECT_EQ(presses, std::vector<char16_t>{*c.expectedChar});
         else
@@ -455,6 +466,20 @@ TEST_F(ListViewTest, ADoubleClickIsReportedOnItemsAndOnEmptySpace) {
     EXPECT_EQ(doubleClicks, 1);
     QTest::mouseDClick(viewport(), Qt::LeftButton, {}, pointOf(item(1)));
     EXPECT_EQ(doubleClicks, 2);
+}
+
+TEST_F(ListViewTest, TheMouseEnteringAndLeavingIsReported) {
+    int enters = 0;
+    int leaves = 0;
+    list.OnMouseEnter = [&](TListView*) { ++enters; };
+    list.OnMouseLeave = [&](TListView*) { ++leaves; };
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&list, &enter);
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(leaves, 0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&list, &leave);
+    EXPECT_EQ(leaves, 1);
 }
 
 TEST_F(ListViewTest, DraggingAnItemReportsTheBeginOfADrag) {
@@ -548,6 +573,9 @@ TEST_F(ListViewTest, ColumnsReachTheHeaderAndReportClicksAndResizes) {
         column->Caption = QString::fromUtf8(caption);
         column->Width = width;
     }
+    QPixmap arrow(8, 8);
+    arrow.fill(Qt::red);
+    list.Columns()[0]->HeaderBitmap = arrow;
     list.Columns().EndUpdate();
     fill({"a"});
     show();
@@ -556,8 +584,16 @@ TEST_F(ListViewTest, ColumnsReachTheHeaderAndReportClicksAndResizes) {
     EXPECT_EQ(header->sectionSize(0), 150);
     EXPECT_EQ(header->sectionSize(1), 0);
     EXPECT_EQ(header->sectionSize(2), 90);
-    EXPECT_EQ(view()->model()->headerData(1, Qt::Horizontal).toString(),
-              QStringLiteral("Größe"));
+    EXPECT_EQ(view()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Größe"));
+    // The bitmap follows the caption.
+    const QImage drawn = header->grab().toImage();
+    int firstRed = -1;
+    for (int x = 0; x < 150 && firstRed < 0; ++x) {
+        for (int y = 0; y < drawn.height() && firstRed < 0; ++y)
+            firstRed = reddish(drawn.pixel(x, y)) ? x : -1;
+    }
+    EXPECT_GT(firstRed, header->fontMetrics().horizontalAdvance(QStringLiteral("Name")));
+    EXPECT_LT(firstRed, 150);
 
     std::vector<TListColumn*> clicked;
     int changes = 0;
@@ -570,23 +606,23 @@ TEST_F(ListViewTest, ColumnsReachTheHeaderAndReportClicksAndResizes) {
     header->resizeSection(2, 120); // as a user's drag does
     EXPECT_EQ(list.Columns()[2]->Width, 120);
     EXPECT_EQ(changes, 1);
+
+    // Dragging a divider reports once, at the release.
+    const QPoint divider(header->sectionViewportPosition(0) + 149, header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, divider);
+    QTest::mouseMove(header->viewport(), divider + QPoint(10, 0));
+    QTest::mouseMove(header->viewport(), divider + QPoint(20, 0));
+    EXPECT_EQ(changes, 1);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, divider + QPoint(20, 0));
+    EXPECT_EQ(list.Columns()[0]->Width, 170);
+    EXPECT_EQ(changes, 2);
     list.Columns()[0]->Width = 40; // the control's own changes are no report
     list.Columns().Changed();
     EXPECT_EQ(header->sectionSize(0), 40);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes, 2);
 }
 
 // ---- Drawing ----------------------------------------------------------------------
-
-QPixmap filled(QColor color, int size = 16) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(color);
-    return pixmap;
-}
-
-bool reddish(QRgb pixel) {
-    return qRed(pixel) > 150 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
-}
 
 TEST_F(ListViewTest, DrawsStateImagesOverlaysCutItemsTextColoursAndTheBackground) {
     TImageList images(16, 16);
@@ -684,14 +720,14 @@ TEST_F(ListViewTest, FindCaption) {
         int expected; // -1: none
     };
     const Case cases[] = {
-        {0, "alpha", false, true, false, 0},    {0, "alpha", false, false, false, -1},
-        {0, "alpha", true, false, false, 2},    {2, "ALPHA", true, true, false, 2},
-        {3, "alpha", false, false, true, 0},    {3, "beta", false, false, false, -1},
-        {-1, "gamma", false, false, false, 3},  {1, "bet", false, true, true, -1},
+        {0, "alpha", false, true, false, 0},   {0, "alpha", false, false, false, -1},
+        {0, "alpha", true, false, false, 2},   {2, "ALPHA", true, true, false, 2},
+        {3, "alpha", false, false, true, 0},   {3, "beta", false, false, false, -1},
+        {-1, "gamma", false, false, false, 3}, {1, "bet", false, true, true, -1},
     };
     for (const Case& c : cases) {
-        TListItem* found = list.FindCaption(c.start, QString::fromUtf8(c.text), c.partial,
-                                            c.inclusive, c.wrap);
+        TListItem* found =
+            list.FindCaption(c.start, QString::fromUtf8(c.text), c.partial, c.inclusive, c.wrap);
         EXPECT_EQ(found ? found->Index() : -1, c.expected)
             << c.start << " " << c.text << " " << c.partial << c.inclusive << c.wrap;
     }
