@@ -4,6 +4,7 @@
 #include "platform/kernel/SystemErrors.h"
 #include "platform/kernel/SystemInfo.h"
 #include "platform/namespace/ShellApi.h"
+#include "platform/namespace/SystemImageList.h"
 #include "platform/rtl/Application.h"
 #include "shell/ShellRuntime.h"
 #include "shell/ShellUtils.h"
@@ -410,8 +411,23 @@ QString TShellBrowser::LinkTarget() {
 }
 
 QString TShellBrowser::InfoTip(bool) { return {}; }
-int TShellBrowser::SystemImageIndex() { return 0; }
-int TShellBrowser::OverlayIndex() { return -1; }
+int TShellBrowser::SystemImageIndex() {
+    shellns::SHFILEINFOW info;
+    if (!shellns::SHGetFileInfoW(AbsoluteObjectIDList(), QString(), 0, &info,
+                                 shellns::SHGFI_SYSICONINDEX | shellns::SHGFI_PIDL | shellns::SHGFI_SMALLICON))
+        return 0;
+    return info.iIcon;
+}
+
+int TShellBrowser::OverlayIndex() {
+    // No folder here has overlay handlers of its own: the attributes decide.
+    const kernel::DWORD attributes = HasAttributes(SFGAO_LINK | SFGAO_SHARE);
+    if (attributes & SFGAO_LINK)
+        return 1;
+    if (attributes & SFGAO_SHARE)
+        return 0;
+    return -1;
+}
 QImage TShellBrowser::ExtractThumbnail(int, int) { return {}; }
 
 bool TShellBrowser::ObjectFindData() {

@@ -1,29 +1,60 @@
 #include "shelllist/ShellList.h"
 
 #include "platform/kernel/SystemInfo.h"
+#include "platform/namespace/ItemDetails.h"
+#include "platform/namespace/SystemImageList.h"
 #include "platform/rtl/Application.h"
 #include "shell/ShellUtils.h"
 
 #include <QApplication>
-#include <QStyle>
+#include <QCollator>
+#include <QPainter>
+#include <algorithm>
 
 using ui::TListItem;
 
+// The arrow bitmaps live in the component library's resources.
+static void initComponentResources() { Q_INIT_RESOURCE(components); }
+
 namespace {
-// A plain icon until the system image list provides the real ones.
-QPixmap plainIcon(int size) {
-    return QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(size, size);
+// The sort direction as a sign, shared by all lists and set right before each sort.
+int g_sortSign = 1;
+
+// An arrow resource on the header's own background: white is transparent.
+QPixmap headerArrow(const QString& resource) {
+    QImage arrow(resource);
+    QPixmap result(8, 8);
+    result.fill(QApplication::palette().color(QPalette::Button));
+    if (arrow.isNull())
+        return result;
+    arrow = arrow.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < arrow.height(); ++y) {
+        for (int x = 0; x < arrow.width(); ++x) {
+            if (arrow.pixel(x, y) == qRgb(255, 255, 255))
+                arrow.setPixel(x, y, qRgba(0, 0, 0, 0));
+        }
+    }
+    QPainter painter(&result);
+    painter.drawImage(0, 0, arrow);
+    return result;
 }
+
+int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 } // namespace
 
 TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
     : ui::TListView(parent, owner), m_browser(this) {
+    initComponentResources();
     m_browser.setShowErrorMessages(false);
     m_browser.setFileSystemOnly(false);
-    m_smallImages.Add(plainIcon(16));
-    m_largeImages.Add(plainIcon(32));
+    m_largeImages.setSize(si_large);
     setSmallImages(&m_smallImages);
     setLargeImages(&m_largeImages);
+    shellns::SystemImageList& system = shellns::SystemImageList::instance();
+    setOverlayImages({system.indexOf(QStringLiteral("overlay-share")),
+                      system.indexOf(QStringLiteral("overlay-link"))});
+    m_upArrow = headerArrow(QStringLiteral(":/TDADSHELLLIST_LV_ARROWUP"));
+    m_downArrow = headerArrow(QStringLiteral(":/TDADSHELLLIST_LV_ARROWDOWN"));
     setMultiSelect(true);
     setAutoArrange(true);
     ui::TListView::setViewStyle(ui::TViewStyle::vsReport);
@@ -46,6 +77,26 @@ TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
     ui::TListView::OnDeletion = [](ui::TListView*, TListItem* item) {
         delete record(item);
         item->setData(nullptr);
+    };
+    ui::TListView::OnColumnClick = [this](ui::TListView* view, ui::TListColumn* column) {
+        for (int i = 0; i < Columns().Count(); ++i) {
+            if (Columns()[i] == column)
+                setSortColumnByClick(i);
+        }
+        if (OnColumnClick)
+            OnColumnClick(view, column);
+    };
+    // Dragging or resizing a column drops nothing here, but the arrows are put back all the same.
+    ui::TListView::OnColumnsChanged = [this](ui::TListView*) { UpdateSortArrows(); };
+    ui::TListView::OnCustomDrawItem = [this](ui::TListView* view, TListItem* item, QColor& colour) {
+        if (const TDadShellListItem* rec = record(item)) {
+            if (ColorCompressed() && rec->compressed)
+                colour = QColor(0, 0, 255);
+            if (ColorEncrypted() && rec->encrypted)
+                colour = QColor(0, 128, 0);
+        }
+        if (OnCustomDrawItem)
+            OnCustomDrawItem(view, item, colour);
     };
 
     // The window exists once construction is done: the browser may use it.
@@ -220,6 +271,8 @@ void TDadShellList::setThumbnailSize(int width, int height) {
 
 void TDadShellList::setViewStyle(ui::TViewStyle style) {
     ui::TListView::setViewStyle(style);
+    if (!isLoading())
+        UpdateSortArrows();
     if (!isLoading() || style != ui::TViewStyle::vsIcon) {
         if (m_thumbnails) {
             m_thumbnails = false;
@@ -267,12 +320,8 @@ void TDadShellList::AddShellItem(bool details) {
     rec->idList = m_browser.GetObjectIDList();
     item->setData(rec);
     if (OnAddItem) {
-        if (details) {
-            QStringList subItems;
-            for (int column = 1; column < Columns().Count(); ++column)
-                subItems.append(m_browser.GetDetailsText(column, false));
-            item->setSubItems(subItems);
-        }
+        if (details)
+            item->setSubItems(detailTexts());
         bool canAdd = true;
         OnAddItem(this, item, canAdd);
         if (!canAdd)
@@ -298,14 +347,12 @@ void TDadShellList::CompleteItem(TListItem* item) {
     if (!rec)
         return;
     m_browser.SetObjectIDList(rec->idList);
-    if (m_details && !rec->parentEntry && item->SubItems().isEmpty() && Columns().Count() > 1) {
-        QStringList subItems;
-        for (int column = 1; column < Columns().Count(); ++column)
-            subItems.append(m_browser.GetDetailsText(column, false));
-        item->setSubItems(subItems);
+    if (m_details && !rec->parentEntry && item->SubItems().isEmpty())
+        item->setSubItems(detailTexts());
+    if (!(ViewStyle() == ui::TViewStyle::vsIcon && m_thumbnails)) {
+        // The parent entry shows an ordinary folder: the temporary folder's icon.
+        item->setImageIndex(rec->parentEntry ? FolderIconIndex(false) : m_browser.SystemImageIndex());
     }
-    if (!(ViewStyle() == ui::TViewStyle::vsIcon && m_thumbnails))
-        item->setImageIndex(rec->parentEntry ? 0 : m_browser.SystemImageIndex());
     if (!rec->parentEntry && m_showOverlayIcons) {
         kernel::ErrorModeScope errorMode(kernel::SEM_FAILCRITICALERRORS);
         item->setOverlayIndex(m_browser.OverlayIndex());
@@ -315,22 +362,158 @@ void TDadShellList::CompleteItem(TListItem* item) {
     }
 }
 
+QStringList TDadShellList::detailTexts() {
+    QStringList texts;
+    for (int column = 1; column < m_shellColumnCount && column < static_cast<int>(m_columnMap.size());
+         ++column)
+        texts.append(m_browser.GetDetailsText(m_columnMap[column], false));
+    return texts;
+}
+
 void TDadShellList::CreateColumns() {
-    // One name column; the folder's own details columns plug in here.
     Columns().BeginUpdate();
+    if (m_keepsLayout) {
+        for (int i = 0; i < Columns().Count() && i < static_cast<int>(m_savedWidths.size()); ++i)
+            m_savedWidths[i] = Columns()[i]->Width;
+    }
+    m_keepsLayout = m_browser.IsFileFolder();
     Columns().Clear();
-    ui::TListColumn* name = Columns().Add();
-    name->Caption = m_browser.GetDetailsText(0, true);
-    if (name->Caption.isEmpty())
-        name->Caption = QStringLiteral("Name");
-    rtl::TAlignment alignment;
-    int width;
-    m_browser.GetColumnInfo(0, alignment, width);
-    name->Width = width > 0 ? width : 210;
-    name->Alignment = alignment;
+    m_columnMap.clear();
+    int shellColumn = 0;
+    QString caption = m_browser.GetDetailsText(0, true);
+    while (true) {
+        rtl::TAlignment alignment;
+        int width;
+        m_browser.GetColumnInfo(shellColumn, alignment, width);
+        if (width > 0) {
+            const int position = Columns().Count();
+            ui::TListColumn* column = Columns().Add();
+            column->Caption = caption;
+            column->Alignment = alignment;
+            const bool saved = m_keepsLayout && position <= 254 && m_savedWidths[position] >= 1;
+            column->Width = saved ? m_savedWidths[position] : width;
+            m_columnMap.push_back(shellColumn);
+        }
+        if (!m_details)
+            break;
+        caption = m_browser.GetDetailsText(++shellColumn, true);
+        if (caption.isEmpty())
+            break;
+    }
     Columns().EndUpdate();
+    m_shellColumnCount = Columns().Count();
     if (OnCreateColumns)
         OnCreateColumns(this);
+}
+
+// ---- Sorting ---------------------------------------------------------------
+
+void TDadShellList::setSortColumnByClick(int column) {
+    m_sortDescending = column == m_sortColumn && !m_sortDescending;
+    m_sortColumn = column;
+    SortItems();
+    UpdateSortArrows();
+}
+
+void TDadShellList::UpdateSortArrows() {
+    for (int i = 0; i < Columns().Count(); ++i) {
+        ui::TListColumn* column = Columns()[i];
+        column->HeaderBitmap = i == m_sortColumn ? (m_sortDescending ? m_downArrow : m_upArrow) : QPixmap();
+        column->BitmapOnRight = true;
+    }
+    Columns().Changed();
+}
+
+int TDadShellList::compareItems(TListItem* a, TListItem* b, bool folderCompare, int shellColumn) {
+    const TDadShellListItem* ra = record(a);
+    const TDadShellListItem* rb = record(b);
+    if (ra && ra->parentEntry)
+        return -1;
+    if (rb && rb->parentEntry)
+        return 1;
+    if (folderCompare) {
+        shellns::IShellFolder* folder = m_browser.folderInterface();
+        if (!folder || !ra || !rb)
+            return 0;
+        const com::HRESULT hr = folder->CompareIDs(shellColumn, ra->idList, rb->idList);
+        return com::SUCCEEDED(hr) ? shellns::compareOrder(hr) * g_sortSign : 0;
+    }
+    QString textA, textB;
+    if (m_sortColumn == 0) {
+        textA = a->Caption();
+        textB = b->Caption();
+    } else {
+        for (TListItem* item : {a, b}) {
+            if (item->SubItems().isEmpty())
+                CompleteItem(item);
+        }
+        const int sub = m_sortColumn - 1;
+        textA = sub < a->SubItems().size() ? a->SubItems()[sub] : QString();
+        textB = sub < b->SubItems().size() ? b->SubItems()[sub] : QString();
+    }
+    static QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    int result = sign(collator.compare(textA, textB)) * g_sortSign;
+    if (OnCompare)
+        OnCompare(this, a, b, g_sortSign, result);
+    return result;
+}
+
+bool TDadShellList::sortByKeys(int shellColumn) {
+    // Sorting through keys made once per item gives exactly the folder's order for
+    // names, sizes and dates of files, at a fraction of the cost of a comparison call each.
+    struct Entry {
+        QByteArray key;
+        TDadShellListItem* record;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(Items().Count());
+    for (int i = 0; i < Items().Count(); ++i) {
+        TDadShellListItem* rec = record(Items()[i]);
+        if (!rec)
+            return false;
+        if (rec->parentEntry)
+            continue;
+        std::optional<QByteArray> key = shellns::itemSortKey(rec->idList, shellColumn);
+        if (!key)
+            return false;
+        entries.push_back({std::move(*key), rec});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    const int count = static_cast<int>(entries.size());
+    for (int i = 0; i < count; ++i)
+        entries[i].record->sortRank = g_sortSign > 0 ? i : count - 1 - i;
+    entries.clear();
+    CustomSort(
+        [](TListItem* a, TListItem* b, std::intptr_t) {
+            const TDadShellListItem* ra = record(a);
+            const TDadShellListItem* rb = record(b);
+            if (ra->parentEntry)
+                return -1;
+            if (rb->parentEntry)
+                return 1;
+            return ra->sortRank < rb->sortRank ? -1 : (ra->sortRank > rb->sortRank ? 1 : 0);
+        },
+        0);
+    return true;
+}
+
+void TDadShellList::SortItems() {
+    if (m_sortColumn >= Columns().Count())
+        m_sortColumn = 0;
+    g_sortSign = m_sortDescending ? -1 : 1;
+    const bool folderCompare = m_sortColumn < m_shellColumnCount && !OnCompare;
+    const int shellColumn =
+        m_sortColumn < static_cast<int>(m_columnMap.size()) ? m_columnMap[m_sortColumn] : m_sortColumn;
+    if (folderCompare && sortByKeys(shellColumn))
+        return;
+    CustomSort([this, folderCompare, shellColumn](TListItem* a, TListItem* b,
+                                                  std::intptr_t) { return compareItems(a, b, folderCompare, shellColumn); },
+               0);
 }
 
 void TDadShellList::FullRefresh() {
@@ -360,7 +543,8 @@ void TDadShellList::FullRefresh() {
                 AddShellItem(m_details);
             if (m_showParentFolder)
                 AddParentFolderItem();
-            // The sort plugs in here.
+            SortItems();
+            UpdateSortArrows();
         } catch (...) {
             Items().EndUpdate();
             throw;

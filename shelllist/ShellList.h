@@ -5,10 +5,13 @@
 
 #include "platform/rtl/StringList.h"
 #include "platform/ui/ListView.h"
+#include "shell/DadSystemImageList.h"
 #include "shell/ShellBrowser.h"
 #include "shelllist/ShellListItem.h"
 
 #include <QImage>
+#include <array>
+#include <vector>
 #include <functional>
 
 class TDadShellList;
@@ -128,6 +131,24 @@ public:
     TDadListNotifyEvent OnCreateColumns;
     std::function<void(ui::TListView*, ui::TListItem*)> OnGetImageIndex;
     std::function<void(ui::TListView*, ui::TListItem*, ui::TItemChange)> OnChange;
+    std::function<void(ui::TListView*, ui::TListColumn*)> OnColumnClick;
+    std::function<void(ui::TListView*, ui::TListItem*, QColor& textColor)> OnCustomDrawItem;
+    // When assigned, every sort goes through the text comparison and then this
+    // handler, which may change the result.
+    std::function<void(TDadShellList*, ui::TListItem*, ui::TListItem*, std::intptr_t data, int& compare)>
+        OnCompare;
+
+    // Columns and sorting.
+    void SortItems();
+    void UpdateSortArrows();
+    // As a click on the header of list column c does.
+    void setSortColumnByClick(int column);
+    int SortColumn() const { return m_sortColumn; }
+    bool SortDescending() const { return m_sortDescending; }
+    int ShellColumnCount() const { return m_shellColumnCount; }
+    const std::vector<int>& ColumnMap() const { return m_columnMap; }
+    const QPixmap& upArrow() const { return m_upArrow; }
+    const QPixmap& downArrow() const { return m_downArrow; }
 
 protected:
     bool admitted();
@@ -139,11 +160,14 @@ protected:
     void selectByNames();
     void clearItems();
     void applyBackgroundImage();
+    QStringList detailTexts();
+    bool sortByKeys(int shellColumn);
+    int compareItems(ui::TListItem* a, ui::TListItem* b, bool folderCompare, int shellColumn);
 
 private:
     TShellBrowser m_browser;
-    ui::TImageList m_smallImages{16, 16};
-    ui::TImageList m_largeImages{32, 32};
+    TDadSystemImageList m_smallImages;
+    TDadSystemImageList m_largeImages;
     ui::TImageList m_thumbnailImages{100, 100};
     rtl::TStringList m_selectedNames;
     bool m_selecting = false;
@@ -164,4 +188,13 @@ private:
     bool m_checkboxes = false;
     bool m_oleDragDrop = true;
     bool m_shellContextMenu = true;
+
+    int m_shellColumnCount = 0;
+    int m_sortColumn = 0;
+    bool m_sortDescending = false;
+    std::array<int, 255> m_savedWidths{};
+    std::vector<int> m_columnMap;
+    bool m_keepsLayout = false;
+    QPixmap m_upArrow;
+    QPixmap m_downArrow;
 };

@@ -9,6 +9,8 @@
 #include "platform/namespace/ShellApi.h"
 
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -77,7 +79,11 @@ HRESULT FolderBase::BindToObject(IdListSpan relative, com::ComPtr<IShellFolder>*
 }
 
 HRESULT FolderBase::CompareIDs(LPARAM column, IdListSpan a, IdListSpan b) {
-    const std::optional<int> r = compareIdLists(a, b, static_cast<int>(column & 0xFFFF));
+    const int shellColumn = static_cast<int>(column & 0xFFFF);
+    // Items of one folder, the common case, need no list of levels.
+    const std::optional<int> r = isSingleSoundItem(a) && isSingleSoundItem(b)
+                                     ? compareItems(a, b, shellColumn)
+                                     : compareIdLists(a, b, shellColumn);
     if (!r)
         return E_INVALIDARG;
     return compareResult(*r);
@@ -175,10 +181,28 @@ HRESULT FolderBase::GetDetailsOf(IdListSpan item, UINT column, SHELLDETAILS* det
     return makeStrRet(text, &details->str) ? S_OK : E_OUTOFMEMORY;
 }
 
+namespace {
+std::mutex g_columnStatesMutex;
+std::map<UINT, DWORD> g_columnStates; // states tests gave columns
+} // namespace
+
+void setDefaultColumnStateForTesting(UINT column, DWORD state) {
+    std::lock_guard lock(g_columnStatesMutex);
+    g_columnStates[column] = state;
+}
+
+void clearDefaultColumnStatesForTesting() {
+    std::lock_guard lock(g_columnStatesMutex);
+    g_columnStates.clear();
+}
+
 HRESULT FolderBase::GetDefaultColumnState(UINT column, DWORD* state) {
     if (!columnDef(m_columns, static_cast<int>(column)))
         return E_INVALIDARG;
-    *state = SHCOLSTATE_ONBYDEFAULT;
+    *state = SHCOLSTATE_ONBYDEFAULT; // every column is shown
+    std::lock_guard lock(g_columnStatesMutex);
+    if (const auto found = g_columnStates.find(column); found != g_columnStates.end())
+        *state = found->second;
     return S_OK;
 }
 

@@ -95,6 +95,10 @@ private:
     std::size_t m_next = 0;
 };
 
+// Tests give a column another default state (for example not shown by default).
+void setDefaultColumnStateForTesting(UINT column, DWORD state);
+void clearDefaultColumnStatesForTesting();
+
 // Whether an item passes the enumeration flags (folders, non-folders, hidden).
 bool passesEnumFlags(IdListSpan item, DWORD flags);
 

@@ -320,6 +320,23 @@ std::optional<int> compareItems(IdListSpan a, IdListSpan b, int column) {
     }
 }
 
+std::optional<QByteArray> itemSortKey(IdListSpan item, int column) {
+    if (column != 0 && column != 1 && column != 3)
+        return std::nullopt;
+    const std::optional<FileItemData> file = decodeFileItem(item);
+    if (!file)
+        return std::nullopt;
+    QByteArray key;
+    key.append(file->isFolder() ? '\0' : '\1');
+    if (column != 0) {
+        const std::uint64_t value = column == 1 ? file->size : file->writeTime;
+        for (int shift = 56; shift >= 0; shift -= 8)
+            key.append(static_cast<char>((value >> shift) & 0xFF));
+    }
+    key.append(nameSortKey(file->hostName));
+    return key;
+}
+
 std::optional<int> compareIdLists(IdListSpan a, IdListSpan b, int column) {
     const auto itemsA = idListItems(a), itemsB = idListItems(b);
     if (!itemsA || !itemsB)

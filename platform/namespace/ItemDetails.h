@@ -31,6 +31,11 @@ QString itemDetailText(IdListSpan item, int column);
 // folders before files, then the column, then the name; 0 only for the same
 // item. None when an item is malformed.
 std::optional<int> compareItems(IdListSpan a, IdListSpan b, int column);
+// A key whose byte order is exactly the order compareItems gives for `column`,
+// for file items and the columns that sort by name, size or date (0, 1, 3);
+// none for other items and columns.
+std::optional<QByteArray> itemSortKey(IdListSpan item, int column);
+
 // The same for id lists of any depth, level by level.
 std::optional<int> compareIdLists(IdListSpan a, IdListSpan b, int column);
 

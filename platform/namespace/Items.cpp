@@ -81,6 +81,8 @@ IdList fileItemFromStatx(int dirFd, const char* name, QByteArrayView hostName) {
     } else {
         data.attributes |= kernel::FILE_ATTRIBUTE_ARCHIVE;
         data.size = sx.stx_size;
+        if (S_ISREG(sx.stx_mode) && (sx.stx_mode & (S_IXUSR | S_IXGRP | S_IXOTH)))
+            data.flags |= FileItemExecutable;
     }
     if (hostName.startsWith('.'))
         data.attributes |= kernel::FILE_ATTRIBUTE_HIDDEN;

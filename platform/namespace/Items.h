@@ -33,6 +33,7 @@ enum class ItemKind : std::uint8_t {
 enum FileItemFlags : std::uint8_t {
     FileItemFolder = 0x01, // a folder, or a link to one
     FileItemLink = 0x02,   // a symbolic link
+    FileItemExecutable = 0x04, // a file someone may run
 };
 
 struct FileItemData {
@@ -44,6 +45,7 @@ struct FileItemData {
 
     bool isFolder() const { return flags & FileItemFolder; }
     bool isLink() const { return flags & FileItemLink; }
+    bool isExecutable() const { return flags & FileItemExecutable; }
     bool isHidden() const { return hostName.startsWith('.'); }
 };
 

@@ -100,7 +100,49 @@ template <bool Primary> int compareLevel(QByteArrayView a, QByteArrayView b) {
     const bool endA = i >= a.size(), endB = j >= b.size();
     return endA == endB ? 0 : (endA ? -1 : 1);
 }
+// One level of the key: each character as its weight + 2 in three bytes, a
+// digit run as the weight of "0" followed by its significant digits' count and
+// the digits, and 1 at the end (before every character).
+template <bool Primary> void appendLevelKey(QByteArray& key, QByteArrayView s) {
+    const auto put24 = [&key](char32_t v) {
+        key.append(static_cast<char>((v >> 16) & 0xFF));
+        key.append(static_cast<char>((v >> 8) & 0xFF));
+        key.append(static_cast<char>(v & 0xFF));
+    };
+    qsizetype i = 0;
+    while (i < s.size()) {
+        if (isDigit(s[i])) {
+            while (i < s.size() && s[i] == '0')
+                ++i;
+            qsizetype end = i;
+            while (end < s.size() && isDigit(s[end]))
+                ++end;
+            put24(U'0' + 2);
+            const auto length = static_cast<std::uint16_t>(end - i);
+            key.append(static_cast<char>(length >> 8));
+            key.append(static_cast<char>(length & 0xFF));
+            key.append(s.data() + i, end - i);
+            i = end;
+        } else {
+            put24(nextWeight<Primary>(s, i) + 2);
+        }
+    }
+    put24(1);
+}
 } // namespace
+
+QByteArray nameSortKey(QByteArrayView name) {
+    QByteArray key;
+    key.reserve(name.size() * 7 + 8);
+    appendLevelKey<true>(key, name);
+    if (isAscii(name)) {
+        key.append(key); // the second level of plain ASCII equals the first
+    } else {
+        appendLevelKey<false>(key, name);
+    }
+    key.append(name.data(), name.size());
+    return key;
+}
 
 int compareNames(QByteArrayView a, QByteArrayView b) {
     if (const int r = compareLevel<true>(a, b))

@@ -4,11 +4,16 @@
 // apart, and last the exact bytes of the host names. The answer is 0 only for
 // byte-equal names, and the order is a strict weak order.
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 namespace shellns {
 
 // -1, 0 or 1.
 int compareNames(QByteArrayView a, QByteArrayView b);
+
+// A key whose byte order (memcmp, then shorter first) is exactly the order of
+// compareNames: sorting many names compares keys made once instead.
+QByteArray nameSortKey(QByteArrayView name);
 
 } // namespace shellns
