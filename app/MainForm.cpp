@@ -1,6 +1,8 @@
 #include "app/MainForm.h"
 
 #include "app/OptionsFile.h"
+#include "dialogs/AboutBoxUnit.h"
+#include "dialogs/OptionsFUnit.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/PathMapping.h"
 #include "platform/rtl/Exceptions.h"
@@ -276,6 +278,11 @@ void TMainForm::buildMenu() {
 
     QMenu* help = bar->addMenu(QStringLiteral("Hilfe"));
     berdasProgramm1 = item(help, QStringLiteral("Über das Programm..."), "berdasProgramm1");
+
+    QObject::connect(Einstellungen1, &QAction::triggered, this,
+                     [this] { ui::guarded([this] { Einstellungen1Click(); }); });
+    QObject::connect(berdasProgramm1, &QAction::triggered, this,
+                     [this] { ui::guarded([this] { berdasProgramm1Click(); }); });
 }
 
 // ---- Start-up ------------------------------------------------------------
@@ -383,4 +390,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+// ---- Dialogs -------------------------------------------------------------
+
+void TMainForm::Einstellungen1Click() {
+    if (OptionsForm)
+        OptionsForm->ShowModal(); // the edit is the live setting, whatever the result
+}
+
+void TMainForm::berdasProgramm1Click() {
+    if (AboutBox)
+        AboutBox->ShowModal();
 }

@@ -16,6 +16,13 @@
 #include <QToolButton>
 #include <functional>
 
+class TRenameForm;
+class TOptionsForm;
+class TSelectForm;
+class TCommandForm;
+class TFilterForm;
+class TAboutBox;
+
 class TMainForm : public QMainWindow, public rtl::TComponent {
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -31,11 +38,22 @@ public:
     // options dialog holds (the dialogs install it; until then the editor read).
     std::function<QByteArray()> EditorForSaving;
 
+    // The dialog windows, owned by this window; made once each after it
+    // (CreateDialogWindows), null until then.
+    TRenameForm* RenameForm = nullptr;
+    TOptionsForm* OptionsForm = nullptr;
+    TSelectForm* SelectForm = nullptr;
+    TCommandForm* CommandForm = nullptr;
+    TFilterForm* FilterForm = nullptr;
+    TAboutBox* AboutBox = nullptr;
+
     // Handlers.
     void FormCreate();
     void FormResize();
     void Splitter1Moved();
     void FormClose();
+    void Einstellungen1Click();
+    void berdasProgramm1Click();
 
     // Controls, named as in the form.
     QWidget* Panel1 = nullptr;

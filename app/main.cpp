@@ -2,6 +2,7 @@
 // window, then the message loop until the main window closes.
 
 #include "app/MainForm.h"
+#include "dialogs/DialogWindows.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 #include "shell/ShellRuntime.h"
@@ -26,7 +27,7 @@ int main(int argc, char* argv[]) {
     {
         TMainForm mainForm;
         application.setMainForm(&mainForm);
-        // The dialog windows are created here, after the main window.
+        CreateDialogWindows(mainForm);
         mainForm.show();
         result = application.Run();
     }

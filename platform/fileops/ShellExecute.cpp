@@ -1,0 +1,288 @@
+#include "platform/fileops/ShellExecute.h"
+
+#include "platform/kernel/CodePage.h"
+#include "platform/kernel/PathMapping.h"
+
+#include <QRegularExpression>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fileops {
+
+namespace {
+
+std::mutex g_starterMutex;
+ProgramStarter g_starter;
+
+// Starts the program detached: a new session, no descriptors of ours beyond
+// the standard three, default signal handling. A thread of its own reaps it
+// when it ends, so no zombie stays behind.
+int spawnDetached(const QByteArray& program, const QList<QByteArray>& arguments,
+                  const QByteArray& workingFolder) {
+    std::vector<QByteArray> storage;
+    storage.reserve(arguments.size() + 1);
+    storage.push_back(program);
+    for (const QByteArray& argument : arguments)
+        storage.push_back(argument);
+    std::vector<char*> argv;
+    for (QByteArray& s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (int err = posix_spawn_file_actions_init(&actions))
+        return err;
+    if (int err = posix_spawnattr_init(&attributes)) {
+        posix_spawn_file_actions_destroy(&actions);
+        return err;
+    }
+    int err = 0;
+    if (!workingFolder.isEmpty())
+        err = posix_spawn_file_actions_addchdir_np(&actions, workingFolder.constData());
+    if (!err)
+        err = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGCHLD);
+    if (!err)
+        err = posix_spawnattr_setsigmask(&attributes, &noSignals);
+    if (!err)
+        err = posix_spawnattr_setsigdefault(&attributes, &defaults);
+    if (!err)
+        err = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                                        POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    if (!err)
+        err = posix_spawn(&pid, program.constData(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err)
+        return err;
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return 0;
+}
+
+int startProgram(const QByteArray& program, const QList<QByteArray>& arguments,
+                 const QByteArray& workingFolder) {
+    ProgramStarter starter;
+    {
+        std::lock_guard lock(g_starterMutex);
+        starter = g_starter;
+    }
+    return starter ? starter(program, arguments, workingFolder)
+                   : spawnDetached(program, arguments, workingFolder);
+}
+
+int resultOf(int err) {
+    switch (err) {
+    case 0:
+        return SHELL_EXECUTE_OK;
+    case ENOENT:
+        return SE_ERR_FNF;
+    case ENOTDIR:
+        return SE_ERR_PNF;
+    case EACCES:
+    case EPERM:
+        return SE_ERR_ACCESSDENIED;
+    case ENOMEM:
+        return SE_ERR_OOM;
+    default:
+        return SE_ERR_NOASSOC;
+    }
+}
+
+bool isExecutableFile(const QByteArray& hostPath) {
+    struct stat st;
+    return ::stat(hostPath.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(hostPath.constData(), X_OK) == 0;
+}
+
+bool isDirectory(const QByteArray& hostPath) {
+    struct stat st;
+    return ::stat(hostPath.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A program name looked up in the host's search path.
+QByteArray findOnSearchPath(const QByteArray& name) {
+    if (name.isEmpty() || name.contains('/'))
+        return {};
+    const char* path = std::getenv("PATH");
+    const QByteArray folders = path ? QByteArray(path) : QByteArray("/usr/local/bin:/usr/bin:/bin");
+    for (const QByteArray& folder : folders.split(':')) {
+        if (folder.isEmpty())
+            continue;
+        const QByteArray candidate = folder + '/' + name;
+        if (isExecutableFile(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+// A web address or another address with a scheme ("https:", "mailto:"); a
+// drive letter ("C:") is none.
+bool isAddress(const QString& file) {
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return scheme.match(file).hasMatch();
+}
+
+bool isBareName(const QString& file) {
+    return !file.contains(QLatin1Char('\\')) && !file.contains(QLatin1Char('/')) &&
+           !file.contains(QLatin1Char(':'));
+}
+
+bool isRelative(const QString& file) {
+    return !file.startsWith(QLatin1Char('\\')) && !file.startsWith(QLatin1Char('/')) &&
+           !(file.size() >= 2 && file[1] == QLatin1Char(':'));
+}
+
+int openWithDesktop(const QByteArray& target) {
+    const QByteArray opener = findOnSearchPath("xdg-open");
+    if (opener.isEmpty())
+        return SE_ERR_NOASSOC;
+    return resultOf(startProgram(opener, {target}, {}));
+}
+
+QByteArray workingFolderFor(const QString& directory) {
+    for (const QString& candidate : {directory, kernel::GetCurrentDirectoryW()}) {
+        if (candidate.isEmpty())
+            continue;
+        const kernel::HostPath host = kernel::windowsToHost(candidate);
+        if (host.found() && isDirectory(host.hostPath))
+            return host.hostPath;
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList splitCommandLine(QStringView text) {
+    QStringList arguments;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (true) {
+        while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+            ++i;
+        if (i >= n)
+            break;
+        QString argument;
+        bool quoted = false;
+        while (i < n) {
+            const QChar c = text[i];
+            if (!quoted && (c == QLatin1Char(' ') || c == QLatin1Char('\t')))
+                break;
+            if (c == QLatin1Char('\\')) {
+                qsizetype backslashes = 0;
+                while (i < n && text[i] == QLatin1Char('\\'))
+                    ++backslashes, ++i;
+                if (i < n && text[i] == QLatin1Char('"')) {
+                    // 2n backslashes and a quote: n backslashes, the quote groups;
+                    // 2n+1: n backslashes and a literal quote.
+                    argument += QString(backslashes / 2, QLatin1Char('\\'));
+                    if (backslashes % 2) {
+                        argument += QLatin1Char('"');
+                        ++i;
+                    }
+                } else {
+                    argument += QString(backslashes, QLatin1Char('\\'));
+                }
+                continue;
+            }
+            if (c == QLatin1Char('"')) {
+                if (quoted && i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+                    argument += QLatin1Char('"'); // "" inside quotes is one quote
+                    i += 2;
+                    continue;
+                }
+                quoted = !quoted;
+                ++i;
+                continue;
+            }
+            argument += c;
+            ++i;
+        }
+        arguments.append(argument);
+    }
+    return arguments;
+}
+
+QList<QByteArray> hostArguments(const QString& parameters) {
+    const QString whole = parameters.trimmed();
+    if (whole.isEmpty())
+        return {};
+    const kernel::HostPath wholePath = kernel::windowsToHost(whole);
+    if (wholePath.found())
+        return {wholePath.hostPath};
+    QList<QByteArray> result;
+    for (const QString& argument : splitCommandLine(parameters)) {
+        const kernel::HostPath host = argument.isEmpty() ? kernel::HostPath{} : kernel::windowsToHost(argument);
+        result.append(host.found() ? host.hostPath : kernel::wideToAnsi(argument));
+    }
+    return result;
+}
+
+int ShellExecuteW(kernel::HWND, const QString& operation, const QString& file, const QString& parameters,
+                  const QString& directory, int) {
+    if (!operation.isEmpty() && operation.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
+        return SE_ERR_NOASSOC;
+    if (file.isEmpty())
+        return SE_ERR_FNF;
+    if (isAddress(file))
+        return openWithDesktop(file.toUtf8());
+
+    kernel::HostPath host;
+    if (!directory.isEmpty() && isRelative(file)) {
+        QString inDirectory = directory;
+        if (!inDirectory.endsWith(QLatin1Char('\\')))
+            inDirectory += QLatin1Char('\\');
+        host = kernel::windowsToHost(inDirectory + file);
+    }
+    if (!host.found())
+        host = kernel::windowsToHost(file);
+
+    if (host.found()) {
+        if (isExecutableFile(host.hostPath))
+            return resultOf(startProgram(host.hostPath, hostArguments(parameters), workingFolderFor(directory)));
+        return openWithDesktop(host.hostPath);
+    }
+    if (isBareName(file)) {
+        // A program on the search path, also when named with ".exe".
+        QByteArray program = findOnSearchPath(kernel::wideToAnsi(file));
+        if (program.isEmpty() && file.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+            program = findOnSearchPath(kernel::wideToAnsi(file.left(file.size() - 4)));
+        if (!program.isEmpty())
+            return resultOf(startProgram(program, hostArguments(parameters), workingFolderFor(directory)));
+        return SE_ERR_FNF;
+    }
+    return host.state == kernel::PathState::MissingLeaf ? SE_ERR_FNF : SE_ERR_PNF;
+}
+
+int ShellExecuteA(kernel::HWND owner, const QByteArray& operation, const QByteArray& file,
+                  const QByteArray& parameters, const QByteArray& directory, int showCommand) {
+    return ShellExecuteW(owner, kernel::ansiToWide(operation), kernel::ansiToWide(file),
+                         kernel::ansiToWide(parameters), kernel::ansiToWide(directory), showCommand);
+}
+
+void setProgramStarterForTesting(ProgramStarter starter) {
+    std::lock_guard lock(g_starterMutex);
+    g_starter = std::move(starter);
+}
+
+} // namespace fileops

@@ -1,0 +1,64 @@
+#pragma once
+// Dialog forms: fixed-size windows centred on the screen, shown modally with a
+// result, OK by Enter and the cancel button by Escape; and the bevel line that
+// separates a dialog's buttons from its contents.
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QAbstractButton;
+
+namespace ui {
+
+// How a modal form was closed.
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+class TForm : public QDialog {
+public:
+    // A dialog of the given inner size, fixed, centred on the screen, with the
+    // font "MS Sans Serif" at 8 points and a title bar with the close button only.
+    TForm(const QString& caption, int clientWidth, int clientHeight, QWidget* parent = nullptr);
+
+    // Shows the form modally and returns how it was closed; the title bar's
+    // close button counts as Cancel.
+    TModalResult ShowModal();
+    TModalResult ModalResult() const { return m_modalResult; }
+    // Closes a modally shown form with the result; mrNone leaves it open.
+    void setModalResult(TModalResult result);
+
+    // The button that Escape presses (a button whose Cancel property is on).
+    // Without one Escape does nothing.
+    void setCancelButton(QAbstractButton* button);
+    QAbstractButton* cancelButton() const { return m_cancelButton.data(); }
+
+    // Escape and the title bar's close button close the form with Cancel.
+    void reject() override;
+
+protected:
+    // The form's handlers, run through the exception guard.
+    virtual void FormShow() {}
+    virtual void FormActivate() {}
+
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TModalResult m_modalResult = mrNone;
+    QPointer<QAbstractButton> m_cancelButton;
+};
+
+// A bevel aligned to the bottom edge of its parent that shows only its top
+// line, lowered: the separator above a dialog's buttons.
+class TBevel : public QWidget {
+public:
+    // Occupies the lowest `height` pixels of the parent's full width.
+    TBevel(QWidget* parent, int height);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace ui
