@@ -10,6 +10,7 @@
 #include <QCollator>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 
 using ui::TListItem;
 
@@ -464,42 +465,92 @@ int TDadShellList::compareItems(TListItem* a, TListItem* b, bool folderCompare, 
 
 bool TDadShellList::sortByKeys(int shellColumn) {
     // Sorting through keys made once per item gives exactly the folder's order for
-    // names, sizes and dates of files, at a fraction of the cost of a comparison call each.
+    // names, sizes and dates of files, at a fraction of the cost of a comparison call
+    // each. The keys lie in one buffer; their first sixteen bytes are kept beside
+    // it, which decides most comparisons without reading the buffer.
     struct Entry {
-        QByteArray key;
-        TDadShellListItem* record;
+        std::uint64_t head1 = 0;
+        std::uint64_t head2 = 0;
+        std::uint32_t offset;
+        std::uint32_t length;
+        TListItem* item;
     };
-    std::vector<Entry> entries;
-    entries.reserve(Items().Count());
-    for (int i = 0; i < Items().Count(); ++i) {
-        TDadShellListItem* rec = record(Items()[i]);
-        if (!rec)
-            return false;
-        if (rec->parentEntry)
-            continue;
-        std::optional<QByteArray> key = shellns::itemSortKey(rec->idList, shellColumn);
-        if (!key)
-            return false;
-        entries.push_back({std::move(*key), rec});
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    const int count = static_cast<int>(entries.size());
+    const int count = Items().Count();
+    constexpr int kAhead = 32; // items whose memory is fetched ahead of use
+
+    // The items, their records and their id lists lie scattered over the heap:
+    // one pass per level, each fetching ahead, keeps the memory busy.
+    std::vector<TListItem*> items(count);
     for (int i = 0; i < count; ++i)
-        entries[i].record->sortRank = g_sortSign > 0 ? i : count - 1 - i;
-    entries.clear();
-    CustomSort(
-        [](TListItem* a, TListItem* b, std::intptr_t) {
-            const TDadShellListItem* ra = record(a);
-            const TDadShellListItem* rb = record(b);
-            if (ra->parentEntry)
-                return -1;
-            if (rb->parentEntry)
-                return 1;
-            return ra->sortRank < rb->sortRank ? -1 : (ra->sortRank > rb->sortRank ? 1 : 0);
-        },
-        0);
-    return true;
+        items[i] = Items()[i];
+    std::vector<const TDadShellListItem*> records(count);
+    for (int i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            __builtin_prefetch(items[i + kAhead]);
+        records[i] = record(items[i]);
+        if (!records[i])
+            return false;
+    }
+    std::vector<IdListSpan> ids(count);
+    for (int i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            __builtin_prefetch(records[i + kAhead]);
+        ids[i] = records[i]->parentEntry ? IdListSpan() : records[i]->idList.view();
+    }
+
+    QByteArray keys;
+    keys.reserve(static_cast<qsizetype>(count) * 48);
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    std::vector<TListItem*> order; // the parent entry comes first either way
+    order.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            __builtin_prefetch(ids[i + kAhead].data());
+        if (!ids[i].data()) {
+            order.push_back(items[i]);
+            continue;
+        }
+        const qsizetype offset = keys.size();
+        if (!shellns::appendItemSortKey(keys, ids[i], shellColumn) || keys.size() > 0xFFFFFFFFll)
+            return false;
+        entries.push_back({0, 0, static_cast<std::uint32_t>(offset),
+                           static_cast<std::uint32_t>(keys.size() - offset), items[i]});
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(keys.constData());
+    // Bytes every key shares decide nothing: the heads begin after them.
+    std::uint32_t common = entries.empty() ? 0 : entries.front().length;
+    for (const Entry& e : entries) {
+        const Entry& first = entries.front();
+        std::uint32_t same = 0;
+        const std::uint32_t limit = std::min({common, e.length, first.length});
+        while (same < limit && bytes[e.offset + same] == bytes[first.offset + same])
+            ++same;
+        common = same;
+    }
+    for (Entry& e : entries) {
+        for (std::uint32_t i = common; i < common + 16; ++i) {
+            std::uint64_t& head = i < common + 8 ? e.head1 : e.head2;
+            head = (head << 8) | (i < e.length ? bytes[e.offset + i] : 0);
+        }
+    }
+    std::sort(entries.begin(), entries.end(), [bytes, common](const Entry& a, const Entry& b) {
+        if (a.head1 != b.head1)
+            return a.head1 < b.head1;
+        if (a.head2 != b.head2)
+            return a.head2 < b.head2;
+        const int r = std::memcmp(bytes + a.offset + common, bytes + b.offset + common,
+                                  std::min(a.length, b.length) - common);
+        return r != 0 ? r < 0 : a.length < b.length;
+    });
+    if (g_sortSign > 0) {
+        for (const Entry& e : entries)
+            order.push_back(e.item);
+    } else {
+        for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+            order.push_back(e->item);
+    }
+    return ReorderItems(order);
 }
 
 void TDadShellList::SortItems() {

@@ -12,5 +12,4 @@ struct TDadShellListItem {
     bool compressed = false;  // drawn in the compressed colour
     bool encrypted = false;   // drawn in the encrypted colour
     QString path;             // cached full path, empty until asked
-    int sortRank = 0;         // place in the order being sorted (while a sort runs)
 };

@@ -320,20 +320,26 @@ std::optional<int> compareItems(IdListSpan a, IdListSpan b, int column) {
     }
 }
 
-std::optional<QByteArray> itemSortKey(IdListSpan item, int column) {
+bool appendItemSortKey(QByteArray& out, IdListSpan item, int column) {
     if (column != 0 && column != 1 && column != 3)
-        return std::nullopt;
+        return false;
     const std::optional<FileItemData> file = decodeFileItem(item);
     if (!file)
-        return std::nullopt;
-    QByteArray key;
-    key.append(file->isFolder() ? '\0' : '\1');
+        return false;
+    out.append(file->isFolder() ? '\0' : '\1');
     if (column != 0) {
         const std::uint64_t value = column == 1 ? file->size : file->writeTime;
         for (int shift = 56; shift >= 0; shift -= 8)
-            key.append(static_cast<char>((value >> shift) & 0xFF));
+            out.append(static_cast<char>((value >> shift) & 0xFF));
     }
-    key.append(nameSortKey(file->hostName));
+    appendNameSortKey(out, file->hostName);
+    return true;
+}
+
+std::optional<QByteArray> itemSortKey(IdListSpan item, int column) {
+    QByteArray key;
+    if (!appendItemSortKey(key, item, column))
+        return std::nullopt;
     return key;
 }
 

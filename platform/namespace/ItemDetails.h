@@ -35,6 +35,8 @@ std::optional<int> compareItems(IdListSpan a, IdListSpan b, int column);
 // for file items and the columns that sort by name, size or date (0, 1, 3);
 // none for other items and columns.
 std::optional<QByteArray> itemSortKey(IdListSpan item, int column);
+// The same key appended to `out`; false (and nothing appended) when there is none.
+bool appendItemSortKey(QByteArray& out, IdListSpan item, int column);
 
 // The same for id lists of any depth, level by level.
 std::optional<int> compareIdLists(IdListSpan a, IdListSpan b, int column);

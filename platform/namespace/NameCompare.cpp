@@ -100,15 +100,30 @@ template <bool Primary> int compareLevel(QByteArrayView a, QByteArrayView b) {
     const bool endA = i >= a.size(), endB = j >= b.size();
     return endA == endB ? 0 : (endA ? -1 : 1);
 }
-// One level of the key: each character as its weight + 2 in three bytes, a
-// digit run as the weight of "0" followed by its significant digits' count and
-// the digits, and 1 at the end (before every character).
+// One level of the key. Each character is its weight + 2, written as UTF-8
+// writes a code point (extended to 21 bits), which keeps the order of the
+// weights under byte comparison and takes one byte for ASCII. A digit run is
+// the weight of "0", its significant digits' count (two bytes) and the digits;
+// the level ends with 1, before every character.
+void appendWeight(QByteArray& key, char32_t w) {
+    if (w < 0x80) {
+        key.append(static_cast<char>(w));
+    } else if (w < 0x800) {
+        key.append(static_cast<char>(0xC0 | (w >> 6)));
+        key.append(static_cast<char>(0x80 | (w & 0x3F)));
+    } else if (w < 0x10000) {
+        key.append(static_cast<char>(0xE0 | (w >> 12)));
+        key.append(static_cast<char>(0x80 | ((w >> 6) & 0x3F)));
+        key.append(static_cast<char>(0x80 | (w & 0x3F)));
+    } else {
+        key.append(static_cast<char>(0xF0 | (w >> 18)));
+        key.append(static_cast<char>(0x80 | ((w >> 12) & 0x3F)));
+        key.append(static_cast<char>(0x80 | ((w >> 6) & 0x3F)));
+        key.append(static_cast<char>(0x80 | (w & 0x3F)));
+    }
+}
+
 template <bool Primary> void appendLevelKey(QByteArray& key, QByteArrayView s) {
-    const auto put24 = [&key](char32_t v) {
-        key.append(static_cast<char>((v >> 16) & 0xFF));
-        key.append(static_cast<char>((v >> 8) & 0xFF));
-        key.append(static_cast<char>(v & 0xFF));
-    };
     qsizetype i = 0;
     while (i < s.size()) {
         if (isDigit(s[i])) {
@@ -117,30 +132,37 @@ template <bool Primary> void appendLevelKey(QByteArray& key, QByteArrayView s) {
             qsizetype end = i;
             while (end < s.size() && isDigit(s[end]))
                 ++end;
-            put24(U'0' + 2);
+            appendWeight(key, U'0' + 2);
             const auto length = static_cast<std::uint16_t>(end - i);
             key.append(static_cast<char>(length >> 8));
             key.append(static_cast<char>(length & 0xFF));
             key.append(s.data() + i, end - i);
             i = end;
         } else {
-            put24(nextWeight<Primary>(s, i) + 2);
+            appendWeight(key, nextWeight<Primary>(s, i) + 2);
         }
     }
-    put24(1);
+    appendWeight(key, 1);
 }
 } // namespace
 
-QByteArray nameSortKey(QByteArrayView name) {
-    QByteArray key;
-    key.reserve(name.size() * 7 + 8);
+void appendNameSortKey(QByteArray& key, QByteArrayView name) {
+    const qsizetype start = key.size();
     appendLevelKey<true>(key, name);
     if (isAscii(name)) {
-        key.append(key); // the second level of plain ASCII equals the first
+        // The second level of plain ASCII equals the first.
+        const qsizetype length = key.size() - start;
+        key.append(QByteArrayView(key).sliced(start, length).toByteArray());
     } else {
         appendLevelKey<false>(key, name);
     }
     key.append(name.data(), name.size());
+}
+
+QByteArray nameSortKey(QByteArrayView name) {
+    QByteArray key;
+    key.reserve(name.size() * 3 + 8);
+    appendNameSortKey(key, name);
     return key;
 }
 

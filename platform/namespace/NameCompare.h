@@ -15,5 +15,7 @@ int compareNames(QByteArrayView a, QByteArrayView b);
 // A key whose byte order (memcmp, then shorter first) is exactly the order of
 // compareNames: sorting many names compares keys made once instead.
 QByteArray nameSortKey(QByteArrayView name);
+// The same key appended to `out`.
+void appendNameSortKey(QByteArray& out, QByteArrayView name);
 
 } // namespace shellns

@@ -158,6 +158,8 @@ struct TListView::Impl : QObject, ListViewHost {
     void finishDeleting(TListItem* item);
     void endUpdate();
     bool sort(const TCompare& compare, std::intptr_t data);
+    // Puts the items into `order` (a permutation of them) through one layout change.
+    bool applyOrder(std::vector<TListItem*> order);
 
     // Appearance.
     void applyStyle();
@@ -678,6 +680,12 @@ bool TListView::Impl::sort(const TCompare& compare, std::intptr_t data) {
     });
     if (!sorted || generation != before || items.size() != count)
         return false; // a failing comparison, or one that changed the array
+    return applyOrder(order);
+}
+
+bool TListView::Impl::applyOrder(std::vector<TListItem*> order) {
+    auto& items = q->m_items.m_items;
+    const std::size_t count = items.size();
     ++generation;
 
     const bool tellViews = !rowsStale();
@@ -1473,6 +1481,25 @@ bool TListView::CustomSort(const TCompare& compare, std::intptr_t data) {
     if (!compare)
         return false;
     return d->sort(compare, data);
+}
+
+bool TListView::ReorderItems(const std::vector<TListItem*>& order) {
+    auto& items = m_items.m_items;
+    if (order.size() != items.size())
+        return false;
+    d->ensureIndexes();
+    std::vector<bool> seen(items.size(), false);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + 32 < order.size())
+            __builtin_prefetch(order[i + 32]); // the items lie scattered over the heap
+        TListItem* item = order[i];
+        if (!item || item->m_owner != this || item->m_index < 0 ||
+            item->m_index >= static_cast<int>(items.size()) ||
+            items[static_cast<std::size_t>(item->m_index)].get() != item || seen[item->m_index])
+            return false;
+        seen[item->m_index] = true;
+    }
+    return d->applyOrder(order);
 }
 
 TListItem* TListView::GetItemAt(int x, int y) const {

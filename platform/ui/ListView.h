@@ -88,17 +88,18 @@ private:
     friend class ListViewModel;
     explicit TListItem(TListView* owner) : m_owner(owner) {}
 
+    // What sorts and fills touch for every item comes first, in one cache line.
     TListView* m_owner;
-    QString m_caption;
-    QStringList m_subItems;
     void* m_data = nullptr;
+    int m_index = 0; // kept current by the item array
     int m_imageIndex = -1;
     int m_overlayIndex = -1;
     int m_stateIndex = -1;
-    int m_index = 0; // kept current by the item array
     bool m_cut = false;
     bool m_dropTarget = false;
     bool m_selected = false;
+    QString m_caption;
+    QStringList m_subItems;
 };
 
 class TListItems {
@@ -208,6 +209,10 @@ public:
     // The sort is stable. Returns false when there is nothing to compare with.
     using TCompare = std::function<int(TListItem* a, TListItem* b, std::intptr_t data)>;
     bool CustomSort(const TCompare& compare, std::intptr_t data);
+    // Puts the items into the given order (every item once) as a sort does,
+    // for callers that worked the order out themselves. False, and nothing
+    // changed, when `order` is not an order of exactly the list's items.
+    bool ReorderItems(const std::vector<TListItem*>& order);
 
     // Hit tests and searching.
     TListItem* GetItemAt(int x, int y) const; // in the control's coordinates
