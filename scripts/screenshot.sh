@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the program on a virtual display over a small sample tree and saves a
 # screenshot of its window: scripts/screenshot.sh BINARY OUTPUT.png [xdotool keys...]
+# (WINDOW_SIZE="1280 600" resizes the window first)
 set -euo pipefail
 binary=$(readlink -f "$1")
 output=$(readlink -f "$2")
@@ -25,6 +26,7 @@ unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$1" & pid=$!
   window=$(timeout 60 xdotool search --sync --name "^Velmora Dateimanager 1.0$" | head -n 1)
+  if [ -n "${WINDOW_SIZE:-}" ]; then xdotool windowsize "$window" $WINDOW_SIZE; fi
   sleep 2
   shift 1
   for key in "$@"; do xdotool key --window "$window" "$key"; sleep 0.5; done
