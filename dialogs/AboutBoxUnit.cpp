@@ -129,7 +129,8 @@ TAboutBox::TAboutBox(QWidget* parent) : ui::TForm(QStringLiteral("Info"), 664, 4
     BitBtnXP1->OnClick = [this](QObject*) { BitBtnXP1Click(); };
 
     BitBtn1 = dialogs::makeOkButton(this, "BitBtn1", {241, 404, 181, 37});
-    setTabOrder(BitBtnXP1, BitBtn1);
+    // The OK button comes first, so Enter closes the box rather than opening the web site.
+    setTabOrder(BitBtn1, BitBtnXP1);
 
     QFile picture(QStringLiteral(":/about.jpg"));
     if (picture.open(QIODevice::ReadOnly))

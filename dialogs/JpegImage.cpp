@@ -1,5 +1,6 @@
 #include "dialogs/JpegImage.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,9 @@ struct Decoder {
     jpeg_decompress_struct info;
     ErrorManager error;
     bool created;
-    bool readingRows; // past the header and the start: a picture that runs out stops here
+    bool readingRows;  // past the header and the start
+    bool ranOut;       // the data ended while rows were being read
+    JDIMENSION rowsAtEnd; // rows given out when it did
     unsigned char* pixels; // malloc'ed, width * height * components
     JDIMENSION width;
     JDIMENSION height;
@@ -42,17 +45,19 @@ extern "C" void jumpOnError(j_common_ptr info) {
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-// Warnings: data that runs out while rows are being read ends the picture
-// there (libjpeg would fill the rest with grey); others are passed over, since
-// libjpeg recovers from them. Progressive pictures read all their data before
-// the first row, so one cut short still gives its coarser whole.
+// Warnings are passed over, since libjpeg recovers from them; when the data
+// runs out while rows are being read, the row reached is noted, since libjpeg
+// makes up the rest. Progressive pictures read all their data before the
+// first row, so one cut short still gives its coarser whole.
 extern "C" void onMessage(j_common_ptr info, int level) {
     if (level >= 0)
         return;
     ++info->err->num_warnings;
     auto* decoder = reinterpret_cast<Decoder*>(info->client_data);
-    if (decoder && decoder->readingRows && info->err->msg_code == JWRN_JPEG_EOF)
-        std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+    if (decoder && decoder->readingRows && !decoder->ranOut && info->err->msg_code == JWRN_JPEG_EOF) {
+        decoder->ranOut = true;
+        decoder->rowsAtEnd = decoder->info.output_scanline;
+    }
 }
 
 extern "C" void silent(j_common_ptr) {}
@@ -111,6 +116,16 @@ bool runDecoder(Decoder* d, const unsigned char* data, unsigned long size) {
     return true;
 }
 
+// The rows that really came from the data. Rows are decoded in bands of
+// `band` rows, and the band below the rows given out may already be in the
+// works (smoothing looks one band ahead), so when the data ran out the two
+// bands after the rows given out hold what was decoded before it did.
+JDIMENSION rowsFromData(const Decoder& d, JDIMENSION band) {
+    if (!d.ranOut)
+        return d.rowsDone;
+    return std::min<JDIMENSION>(d.rowsDone, d.rowsAtEnd + 2 * band);
+}
+
 QRgb pixelAt(const Decoder& d, const unsigned char* p) {
     switch (d.colorSpace) {
     case JCS_GRAYSCALE:
@@ -135,15 +150,18 @@ QImage decodeJpeg(QByteArrayView data) {
     std::memset(&decoder, 0, sizeof decoder);
     runDecoder(&decoder, reinterpret_cast<const unsigned char*>(data.data()),
                static_cast<unsigned long>(data.size()));
-    if (decoder.created)
+    JDIMENSION rows = 0;
+    if (decoder.created) {
+        rows = rowsFromData(decoder, static_cast<JDIMENSION>(std::max(1, decoder.info.max_v_samp_factor) * DCTSIZE));
         jpeg_destroy_decompress(&decoder.info);
+    }
 
     QImage image;
-    if (decoder.pixels && decoder.rowsDone > 0) {
+    if (decoder.pixels && rows > 0) {
         image = QImage(static_cast<int>(decoder.width), static_cast<int>(decoder.height), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         const std::size_t stride = static_cast<std::size_t>(decoder.width) * decoder.components;
-        for (JDIMENSION y = 0; y < decoder.rowsDone; ++y) {
+        for (JDIMENSION y = 0; y < rows; ++y) {
             const unsigned char* source = decoder.pixels + y * stride;
             auto* target = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
             for (JDIMENSION x = 0; x < decoder.width; ++x)

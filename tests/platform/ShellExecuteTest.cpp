@@ -1,0 +1,145 @@
+#include "platform/fileops/ShellExecute.h"
+#include "support/TempDrive.h"
+
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using fileops::ShellExecuteW;
+
+struct Started {
+    QByteArray program;
+    QList<QByteArray> arguments;
+    QByteArray folder;
+};
+
+class ShellExecute : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drive.makeDir("bin");
+        drive.makeFile("bin/prog", "#!/bin/sh\n");
+        ::chmod(drive.host("bin/prog").constData(), 0755);
+        drive.makeDir("Mein Ordner");
+        drive.makeFile("Mein Ordner/a b.txt", "text");
+        fileops::setProgramStarterForTesting(
+            [this](const QByteArray& program, const QList<QByteArray>& arguments, const QByteArray& folder) {
+                started.append({program, arguments, folder});
+                return 0;
+            });
+    }
+    void TearDown() override { fileops::setProgramStarterForTesting({}); }
+
+    int open(const QString& file, const QString& parameters = {}, const QString& directory = {}) {
+        return ShellExecuteW({}, QStringLiteral("open"), file, parameters, directory, fileops::SW_SHOW);
+    }
+
+    TempDrive drive;
+    QList<Started> started;
+};
+
+TEST_F(ShellExecute, AWebAddressOpensWithTheDesktop) {
+    EXPECT_GT(open(QStringLiteral("https://www.velmora.example/")), 32);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started[0].program.endsWith("/xdg-open"));
+    EXPECT_EQ(started[0].arguments, QList<QByteArray>{"https://www.velmora.example/"});
+}
+
+TEST_F(ShellExecute, DocumentsAndFoldersOpenWithTheDesktopAsHostPaths) {
+    EXPECT_GT(open(QStringLiteral("C:\\Mein Ordner\\a b.txt"), QStringLiteral("ignored")), 32);
+    EXPECT_GT(open(QStringLiteral("c:\\mein ordner")), 32);
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_TRUE(started[0].program.endsWith("/xdg-open"));
+    EXPECT_EQ(started[0].arguments, QList<QByteArray>{drive.host("Mein Ordner/a b.txt")});
+    EXPECT_EQ(started[1].arguments, QList<QByteArray>{drive.host("Mein Ordner")});
+}
+
+TEST_F(ShellExecute, AProgramGetsItsArgumentsAsAListWithPathsMapped) {
+    const struct {
+        const char* parameters;
+        QList<QByteArray> arguments;
+    } cases[] = {
+        {"", {}},
+        // A whole text that names a file is one argument, blanks and all.
+        {"C:\\Mein Ordner\\a b.txt", {drive.host("Mein Ordner/a b.txt")}},
+        {"\"C:\\Mein Ordner\\a b.txt\" -x \"zwei Wörter\"",
+         {drive.host("Mein Ordner/a b.txt"), "-x", "zwei W\xc3\xb6rter"}},
+        // Nothing is interpreted by a shell.
+        {"$HOME ; rm -rf * `x` 'y'", {"$HOME", ";", "rm", "-rf", "*", "`x`", "'y'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameters);
+        started.clear();
+        EXPECT_GT(open(QStringLiteral("C:\\bin\\prog"), QString::fromUtf8(c.parameters),
+                       QStringLiteral("C:\\Mein Ordner")),
+                  32);
+        ASSERT_EQ(started.size(), 1);
+        EXPECT_EQ(started[0].program, drive.host("bin/prog"));
+        EXPECT_EQ(started[0].arguments, c.arguments);
+        EXPECT_EQ(started[0].folder, drive.host("Mein Ordner"));
+    }
+}
+
+TEST_F(ShellExecute, FindsProgramsInTheFolderGivenAndOnTheSearchPath) {
+    EXPECT_GT(open(QStringLiteral("prog"), {}, QStringLiteral("C:\\bin")), 32);
+    EXPECT_GT(open(QStringLiteral("sh.exe"), QStringLiteral("-c")), 32);
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[0].program, drive.host("bin/prog"));
+    EXPECT_TRUE(started[1].program.endsWith("/sh"));
+    EXPECT_EQ(started[1].arguments, QList<QByteArray>{"-c"});
+}
+
+TEST_F(ShellExecute, FailuresAreReturnedAndStartNothing) {
+    EXPECT_EQ(open(QStringLiteral("C:\\bin\\fehlt.exe")), fileops::SE_ERR_FNF);
+    EXPECT_EQ(open(QStringLiteral("C:\\fehlt\\prog.exe")), fileops::SE_ERR_PNF);
+    EXPECT_EQ(open(QStringLiteral("velmora-no-such-program.exe")), fileops::SE_ERR_FNF);
+    EXPECT_EQ(open(QString()), fileops::SE_ERR_FNF);
+    EXPECT_EQ(ShellExecuteW({}, QStringLiteral("print"), QStringLiteral("C:\\bin\\prog"), {}, {}, 5),
+              fileops::SE_ERR_NOASSOC);
+    EXPECT_TRUE(started.isEmpty());
+}
+
+TEST(CommandLine, SplitByTheWindowsRules) {
+    const struct {
+        const char* text;
+        QStringList arguments;
+    } cases[] = {
+        {"", {}},
+        {"  a  b\tc ", {"a", "b", "c"}},
+        {"\"a b\" c", {"a b", "c"}},
+        {"\"abc\" d e", {"abc", "d", "e"}},
+        {"a\\\\\\b d\"e f\"g h", {"a\\\\\\b", "de fg", "h"}},
+        {"a\\\\\\\"b c d", {"a\\\"b", "c", "d"}},
+        {"a\\\\\\\\\"b c\" d e", {"a\\\\b c", "d", "e"}},
+        {"\"a\"\"b\"", {"a\"b"}},
+        {"\"\" x", {"", "x"}},
+        {"C:\\Pfad\\ \"C:\\Mit Blank\\\"", {"C:\\Pfad\\", "C:\\Mit Blank\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fileops::splitCommandLine(QString::fromUtf8(c.text)), c.arguments);
+    }
+}
+
+// The real start: the program runs detached, in its folder, with its
+// arguments exactly as given.
+TEST(ShellExecuteStart, RunsTheProgramWithItsArgumentsAndFolder) {
+    TempDrive drive;
+    drive.makeDir("work dir");
+    drive.makeFile("report.sh", "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > report.tmp && mv report.tmp report.txt\n");
+    ::chmod(drive.host("report.sh").constData(), 0755);
+    ASSERT_GT(ShellExecuteW({}, {}, QStringLiteral("C:\\report.sh"), QStringLiteral("\"a  b\" $HOME;x"),
+                            QStringLiteral("C:\\work dir"), fileops::SW_SHOW),
+              32);
+    // The program writes its report on its own time; wait for it to appear.
+    const QByteArray report = drive.host("work dir/report.txt");
+    for (int i = 0; i < 1000 && !drive.exists("work dir/report.txt"); ++i)
+        QThread::msleep(10);
+    QFile file(QFile::decodeName(report));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), drive.host("work dir") + "\na  b\n$HOME;x\n");
+}
+
+} // namespace
