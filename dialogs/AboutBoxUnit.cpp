@@ -102,7 +102,7 @@ TAboutBox::TAboutBox(QWidget* parent) : ui::TForm(QStringLiteral("Info"), 664, 4
     ProductName->adjustSize();
 
     Copyright = dialogs::makeLabel(Panel1, "Copyright",
-                                   QStringLiteral("Copyright © XXXX Velmora Software. Alle Rechte vorbehalten."),
+                                   QStringLiteral("© XXXX Velmora Software. Alle Rechte vorbehalten."),
                                    336, 40);
     Comments = wrappedLabel(Panel1, "Comments",
                             QStringLiteral("Velmora Dateimanager ist ein Programm von Velmora Software. "
