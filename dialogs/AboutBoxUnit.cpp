@@ -23,12 +23,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QColor dark = palette().color(QPalette::Dark);
-        const QColor light = palette().color(QPalette::Light);
-        painter.fillRect(rect(), m_face);
-        edge(painter, rect(), dark, light);                         // outer, lowered
-        edge(painter, rect().adjusted(1, 1, -1, -1), light, dark);  // inner, raised
+        ui::guardedDeferred([this] {
+            QPainter painter(this);
+            const QColor dark = palette().color(QPalette::Dark);
+            const QColor light = palette().color(QPalette::Light);
+            painter.fillRect(rect(), m_face);
+            edge(painter, rect(), dark, light);                        // outer, lowered
+            edge(painter, rect().adjusted(1, 1, -1, -1), light, dark); // inner, raised
+        });
     }
 
 private:

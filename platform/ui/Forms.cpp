@@ -36,7 +36,9 @@ void TForm::setModalResult(TModalResult result) {
 
 void TForm::setCancelButton(QAbstractButton* button) { m_cancelButton = button; }
 
-void TForm::reject() { setModalResult(mrCancel); }
+void TForm::reject() {
+    guarded([this] { setModalResult(mrCancel); });
+}
 
 void TForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -51,15 +53,17 @@ bool TForm::event(QEvent* event) {
 }
 
 void TForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        // Escape presses the cancel button; a form without one stays open.
-        QAbstractButton* button = m_cancelButton.data();
-        if (button && button->isVisible() && button->isEnabled())
-            button->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    guarded([this, event] {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            // Escape presses the cancel button; a form without one stays open.
+            QAbstractButton* button = m_cancelButton.data();
+            if (button && button->isVisible() && button->isEnabled())
+                button->click();
+            event->accept();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    });
 }
 
 TBevel::TBevel(QWidget* parent, int height) : QWidget(parent) {
@@ -69,11 +73,13 @@ TBevel::TBevel(QWidget* parent, int height) : QWidget(parent) {
 }
 
 void TBevel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawLine(0, 0, width() - 1, 0);
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawLine(0, 1, width() - 1, 1);
+    guardedDeferred([this] {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawLine(0, 0, width() - 1, 0);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(0, 1, width() - 1, 1);
+    });
 }
 
 } // namespace ui
