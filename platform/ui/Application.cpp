@@ -46,8 +46,9 @@ TApplication::~TApplication() {
 TApplication* TApplication::instance() { return g_instance; }
 
 void TApplication::setTitle(const QString& title) {
+    // Boxes take the title themselves; Qt's display name would be appended to
+    // every window's caption.
     m_title = title;
-    QApplication::setApplicationDisplayName(title);
 }
 
 void TApplication::setMainForm(QWidget* form) {
