@@ -10,6 +10,7 @@
 #include "platform/ui/Guard.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -101,6 +102,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     ui::guarded([this] { DadShellList2->Loaded(); });
     setTabOrder(DadShellList1, DadShellList2);
 
+    wirePanes();
     ui::guarded([this] { FormCreate(); });
 }
 
@@ -292,7 +294,7 @@ void TMainForm::FormCreate() {
     const qsizetype slash = module.lastIndexOf(QLatin1Char('\\'));
     ProgramFolder = slash < 0 ? QByteArray() : kernel::wideToAnsi(module.left(slash + 1));
     LeftPanePercent = 50;
-    // The drive menus are filled here once the drive commands exist.
+    FillDrivesList();
     const QString root = ProgramFolder.isEmpty()
                              ? QStringLiteral("C:\\")
                              : QString(QChar::fromLatin1(ProgramFolder.at(0))) + QStringLiteral(":\\");
@@ -349,6 +351,12 @@ void TMainForm::selectFirstItems() {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel1 && event->type() == QEvent::Resize)
         ui::guarded([this] { FormResize(); });
+    if ((watched == DadShellList1 || watched == DadShellList2) && event->type() == QEvent::ShortcutOverride) {
+        // Alt+F1 and Alt+F2 go to the pane's key table rather than to the menu shortcuts.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::AltModifier && (key->key() == Qt::Key_F1 || key->key() == Qt::Key_F2))
+            event->accept();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

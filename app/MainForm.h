@@ -55,6 +55,38 @@ public:
     void Einstellungen1Click();
     void berdasProgramm1Click();
 
+    // Pane control and navigation: each handler for the left pane, then its twin.
+    void DadShellList1Enter();
+    void DadShellList2Enter();
+    void ParentButtonClick();
+    void Parent2BtnClick();
+    void DadShellList1DblClick();
+    void DadShellList2DblClick();
+    void DadShellList1KeyPress(QChar& key);
+    void DadShellList2KeyPress(QChar& key);
+    void DadShellList1KeyDown(ui::TVirtualKey& key, ui::TShiftState shift);
+    void DadShellList2KeyDown(ui::TVirtualKey& key, ui::TShiftState shift);
+    void FillDrivesList();
+    void DriveBtn1Click();
+    void DriveBtn2Click();
+    void DriveClick1(QAction* item);
+    void DriveClick2(QAction* item);
+    void Filter1Click();
+    void Filter2Click();
+    void DadShellList1Change();
+    void DadShellList2Change();
+
+    // The file and marking commands the keys and buttons reach; their bodies
+    // come with the commands themselves.
+    void ReNameBtnClick() {}
+    void EditBtnClick() {}
+    void CopyBtnClick() {}
+    void MoveBtnClick() {}
+    void MkDirBtnClick() {}
+    void DelBtnClick() {}
+    void Markieren(TDadShellList*) {}
+    void Markierungumkehren(TDadShellList*) {}
+
     // Controls, named as in the form.
     QWidget* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;
@@ -99,6 +131,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void activatePane(int pane);
+    void firstItemRule(TDadShellList* pane);
+    void openSelection(TDadShellList* pane);
+    void keyPress(TDadShellList* pane, QChar& key);
+    void keyDown(TDadShellList* pane, ui::TVirtualKey& key, ui::TShiftState shift);
+    void showDriveMenu(QToolButton* button, QMenu* menu);
+    void filterPane(TDadShellList* pane);
+    void updateLabelAndStatus(TDadShellList* pane, QLabel* label, QStatusBar* status);
+    void wirePanes();
     void buildPanes();
     void buildToolBar();
     void buildMenu();

@@ -112,6 +112,13 @@ public:
     bool GoUp();
     bool CreateNewFolder(QString name, bool edit);
     void SelectAll();
+    // Carries out a shell verb on the selection. "default" on a single folder
+    // (or a link to one) shows it in the list; the parent entry goes up.
+    // Other verbs and selections answer False until the shell's verbs exist.
+    bool InvokeVerb(const QByteArray& verb);
+    // Reports each InvokeVerb with its verb and the names of the selection.
+    std::function<void(TDadShellList*, const QByteArray& verb, const QStringList& selection)>
+        OnInvokeVerb;
     void ChangeFolder(IdListSpan folder);
     int ChangeFolderAndSelect(IdListSpan folder, IdListSpan item);
     int SelectByIdList(IdListSpan item);

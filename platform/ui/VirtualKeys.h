@@ -31,8 +31,18 @@ enum : TVirtualKey {
     VK_ADD = 107,
     VK_SUBTRACT = 109,
     VK_DIVIDE = 111,
-    VK_F1 = 112, // VK_F2 ... VK_F12 follow
-    VK_F12 = 123,
+    VK_F1 = 112,
+    VK_F2,
+    VK_F3,
+    VK_F4,
+    VK_F5,
+    VK_F6,
+    VK_F7,
+    VK_F8,
+    VK_F9,
+    VK_F10,
+    VK_F11,
+    VK_F12,
     VK_OEM_PLUS = 0xBB,  // "+" (and "*" above it) of the main keyboard
     VK_OEM_MINUS = 0xBD, // "-" of the main keyboard
 };

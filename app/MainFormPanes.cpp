@@ -1,0 +1,239 @@
+// The main window's handling of its two panes: which one is active, opening
+// folders, the parent buttons, the key table, the drive menus, the list
+// styles, re-reading, filtering, and the folder label and status line.
+
+#include "app/MainForm.h"
+#include "dialogs/FilterFUnit.h"
+#include "platform/kernel/CodePage.h"
+#include "platform/kernel/SystemInfo.h"
+#include "platform/ui/Guard.h"
+
+#include <QKeyEvent>
+
+namespace {
+const QColor kActiveBar(0, 0, 255);     // 0xFF0000 in blue-green-red order
+const QColor kInactiveBar(128, 128, 128);
+
+void paintBar(QWidget* bar, const QColor& colour) {
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, colour);
+    bar->setPalette(palette);
+}
+} // namespace
+
+void TMainForm::wirePanes() {
+    struct Pane {
+        TDadShellList* list;
+        QLabel* label;
+        QStatusBar* status;
+        int index;
+    };
+    for (const Pane& p : {Pane{DadShellList1, Label1, StatusBar2, 0}, Pane{DadShellList2, Label2, StatusBar3, 1}}) {
+        TDadShellList* list = p.list;
+        list->OnEnter = [this, p](ui::TListView*) { activatePane(p.index); };
+        list->OnDblClick = [this, list](ui::TListView*) { openSelection(list); };
+        list->OnKeyPress = [this, list](ui::TListView*, QChar& key) { keyPress(list, key); };
+        list->OnKeyDown = [this, list](ui::TListView*, ui::TVirtualKey& key, ui::TShiftState shift) {
+            keyDown(list, key, shift);
+        };
+        list->OnChange = [this, p](ui::TListView*, ui::TListItem*, ui::TItemChange) {
+            updateLabelAndStatus(p.list, p.label, p.status);
+        };
+        // The panes see Alt+F1 and Alt+F2 themselves, so the key table handles them
+        // (and hands the pane a Space) instead of the menu shortcut.
+        list->installEventFilter(this);
+    }
+    const auto button = [this](QToolButton* b, void (TMainForm::*handler)()) {
+        QObject::connect(b, &QToolButton::clicked, this,
+                         [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+    };
+    button(ParentButton, &TMainForm::ParentButtonClick);
+    button(Parent2Btn, &TMainForm::Parent2BtnClick);
+    button(DriveBtn1, &TMainForm::DriveBtn1Click);
+    button(DriveBtn2, &TMainForm::DriveBtn2Click);
+    QObject::connect(Laufwerkwechseln1, &QAction::triggered, this,
+                     [this] { ui::guarded([this] { DriveBtn1Click(); }); });
+    QObject::connect(Laufwerkwechseln2, &QAction::triggered, this,
+                     [this] { ui::guarded([this] { DriveBtn2Click(); }); });
+
+    const auto menuItem = [this](const char* name, std::function<void()> action) {
+        if (QAction* item = findChild<QAction*>(QLatin1String(name)))
+            QObject::connect(item, &QAction::triggered, this, [action] { ui::guarded(action); });
+    };
+    menuItem("EinfacheListe1", [this] { DadShellList1->setViewStyle(ui::TViewStyle::vsList); });
+    menuItem("Detailiert1", [this] { DadShellList1->setViewStyle(ui::TViewStyle::vsReport); });
+    menuItem("EinfacheListe2", [this] { DadShellList2->setViewStyle(ui::TViewStyle::vsList); });
+    menuItem("DetailierteListe1", [this] { DadShellList2->setViewStyle(ui::TViewStyle::vsReport); });
+    menuItem("Neulesen1", [this] { DadShellList1->FullRefresh(); });
+    menuItem("Neulesen2", [this] { DadShellList2->FullRefresh(); });
+    menuItem("Filter1", [this] { Filter1Click(); });
+    menuItem("Filter2", [this] { Filter2Click(); });
+    QObject::connect(PopupMenu1, &QMenu::triggered, this,
+                     [this](QAction* item) { ui::guarded([this, item] { DriveClick1(item); }); });
+    QObject::connect(PopupMenu2, &QMenu::triggered, this,
+                     [this](QAction* item) { ui::guarded([this, item] { DriveClick2(item); }); });
+}
+
+// ---- Activating a pane and opening ---------------------------------------------
+
+void TMainForm::activatePane(int pane) {
+    ActivePane = pane;
+    paintBar(Panel13, pane == 0 ? kActiveBar : kInactiveBar);
+    paintBar(Panel6, pane == 1 ? kActiveBar : kInactiveBar);
+}
+
+void TMainForm::DadShellList1Enter() { activatePane(0); }
+void TMainForm::DadShellList2Enter() { activatePane(1); }
+
+void TMainForm::firstItemRule(TDadShellList* pane) {
+    if (pane->SelCount() == 0 && pane->Items().Count() > 0)
+        pane->Items()[0]->setSelected(true);
+}
+
+void TMainForm::ParentButtonClick() {
+    DadShellList1->GoUp();
+    firstItemRule(DadShellList1);
+}
+
+void TMainForm::Parent2BtnClick() {
+    DadShellList2->GoUp();
+    firstItemRule(DadShellList2);
+}
+
+void TMainForm::openSelection(TDadShellList* pane) {
+    if (ui::TListItem* first = pane->Selected()) {
+        const TDadShellListItem* record = TDadShellList::record(first);
+        pane->ShellBrowser().SetObjectIDList(record ? record->idList.view() : IdListSpan());
+        // A selected file is not opened here: the pane's own Enter handling does that.
+        if ((record && record->parentEntry) || pane->ShellBrowser().IsFolder())
+            pane->InvokeVerb("default");
+    }
+    firstItemRule(pane);
+}
+
+void TMainForm::DadShellList1DblClick() { openSelection(DadShellList1); }
+void TMainForm::DadShellList2DblClick() { openSelection(DadShellList2); }
+
+void TMainForm::keyPress(TDadShellList* pane, QChar& key) {
+    if (pane->IsEditing() || key != QChar(13))
+        return;
+    openSelection(pane);
+    key = QChar(0);
+}
+
+void TMainForm::DadShellList1KeyPress(QChar& key) { keyPress(DadShellList1, key); }
+void TMainForm::DadShellList2KeyPress(QChar& key) { keyPress(DadShellList2, key); }
+
+// ---- The key table ---------------------------------------------------------------
+
+void TMainForm::keyDown(TDadShellList* pane, ui::TVirtualKey& key, ui::TShiftState shift) {
+    if (shift & ui::ssAlt) {
+        if (key == ui::VK_F1) {
+            DriveBtn1Click();
+            key = ui::VK_SPACE;
+        } else if (key == ui::VK_F2) {
+            DriveBtn2Click();
+            key = ui::VK_SPACE;
+        }
+        return;
+    }
+    if (shift & ui::ssCtrl)
+        return;
+    switch (key) {
+    case ui::VK_DELETE:
+    case ui::VK_F8:
+        DelBtnClick();
+        break;
+    case ui::VK_MULTIPLY:
+        Markierungumkehren(pane);
+        break;
+    case ui::VK_ADD:
+        Markieren(pane);
+        break;
+    case ui::VK_F2:
+        ReNameBtnClick();
+        break;
+    case ui::VK_F4:
+        EditBtnClick();
+        break;
+    case ui::VK_F5:
+        CopyBtnClick();
+        key = ui::VK_SPACE; // the pane must not re-read itself afterwards
+        break;
+    case ui::VK_F6:
+        MoveBtnClick();
+        break;
+    case ui::VK_F7:
+        MkDirBtnClick();
+        break;
+    default: // Tab is the window's: it moves the focus to the other pane
+        break;
+    }
+}
+
+void TMainForm::DadShellList1KeyDown(ui::TVirtualKey& key, ui::TShiftState shift) {
+    keyDown(DadShellList1, key, shift);
+}
+void TMainForm::DadShellList2KeyDown(ui::TVirtualKey& key, ui::TShiftState shift) {
+    keyDown(DadShellList2, key, shift);
+}
+
+// ---- Drives ------------------------------------------------------------------------
+
+void TMainForm::FillDrivesList() {
+    PopupMenu1->clear();
+    PopupMenu2->clear();
+    // The roots as the 8-bit interface reports them: each ended by a zero, then an empty one.
+    const QByteArray roots = kernel::wideToAnsi(kernel::GetLogicalDriveStringsW());
+    for (const QByteArray& root : roots.split('\0')) {
+        if (root.isEmpty())
+            break;
+        const QString caption = kernel::ansiToWide(root);
+        PopupMenu1->addAction(caption);
+        PopupMenu2->addAction(caption);
+    }
+}
+
+void TMainForm::showDriveMenu(QToolButton* button, QMenu* menu) {
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void TMainForm::DriveBtn1Click() { showDriveMenu(DriveBtn1, PopupMenu1); }
+void TMainForm::DriveBtn2Click() { showDriveMenu(DriveBtn2, PopupMenu2); }
+
+void TMainForm::DriveClick1(QAction* item) { DadShellList1->setPath(item->text().remove(QLatin1Char('&'))); }
+void TMainForm::DriveClick2(QAction* item) { DadShellList2->setPath(item->text().remove(QLatin1Char('&'))); }
+
+// ---- Filter, label and status line -------------------------------------------------
+
+void TMainForm::filterPane(TDadShellList* pane) {
+    if (!FilterForm)
+        return;
+    FilterForm->Edit1->setText(kernel::ansiToWide(kernel::wideToAnsi(pane->Filter())));
+    if (FilterForm->ShowModal() == ui::mrOk)
+        pane->setFilter(FilterForm->Edit1->text());
+}
+
+void TMainForm::Filter1Click() { filterPane(DadShellList1); }
+void TMainForm::Filter2Click() { filterPane(DadShellList2); }
+
+void TMainForm::updateLabelAndStatus(TDadShellList* pane, QLabel* label, QStatusBar* status) {
+    // At most the last 45 characters of the path; a UTF-8 sequence is one character.
+    const QByteArray path = kernel::wideToAnsi(pane->Path());
+    const QList<qsizetype> starts = kernel::ansiCharacterStarts(path);
+    const QByteArray shown = starts.size() > 45 ? path.mid(starts[starts.size() - 45]) : path;
+    label->setText(kernel::ansiToWide(shown));
+
+    QByteArray text;
+    if (ui::TListItem* first = pane->Selected()) {
+        text = kernel::wideToAnsi(first->Caption());
+        const TDadShellListItem* record = TDadShellList::record(first);
+        pane->ShellBrowser().SetObjectIDList(record ? record->idList.view() : IdListSpan());
+        text += "; " + kernel::wideToAnsi(pane->ShellBrowser().GetDetailsText(1, false));
+        text += "; " + kernel::wideToAnsi(pane->ShellBrowser().GetDetailsText(3, false));
+    }
+    status->showMessage(kernel::ansiToWide(text));
+}
+
+void TMainForm::DadShellList1Change() { updateLabelAndStatus(DadShellList1, Label1, StatusBar2); }
+void TMainForm::DadShellList2Change() { updateLabelAndStatus(DadShellList2, Label2, StatusBar3); }

@@ -1,0 +1,256 @@
+#include "app/MainForm.h"
+#include "dialogs/DialogWindows.h"
+#include "dialogs/FilterFUnit.h"
+#include "platform/kernel/PathMapping.h"
+#include "platform/ui/Application.h"
+#include "support/ModalResponder.h"
+#include "support/TempDrive.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PaneControl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drive.makeDir("prog");
+        drive.makeDir("dir");
+        drive.makeDir("dir/sub");
+        drive.makeFile("dir/sub/inner.txt");
+        drive.makeFile("dir/a.txt", "hello");
+        drive.makeFile("dir/b.txt");
+        kernel::setModuleHostPathForTesting(drive.host("prog/dateimanager"));
+        application.setTitle(QStringLiteral("Datei-Manager"));
+        application.setMessagePresenter([this](const QString&, const QString& text) { boxes.append(text); });
+        form = std::make_unique<TMainForm>();
+        CreateDialogWindows(*form);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        left()->setPath(QStringLiteral("C:\\dir"));
+    }
+    void TearDown() override {
+        form.reset();
+        kernel::setModuleHostPathForTesting({});
+    }
+
+    TDadShellList* left() { return form->DadShellList1; }
+    TDadShellList* right() { return form->DadShellList2; }
+    ui::TListItem* item(TDadShellList* pane, const QString& caption) {
+        for (int i = 0; i < pane->Items().Count(); ++i) {
+            if (pane->Items()[i]->Caption() == caption)
+                return pane->Items()[i];
+        }
+        return nullptr;
+    }
+    void selectOnly(TDadShellList* pane, const QStringList& captions) {
+        pane->ClearSelection();
+        for (const QString& caption : captions)
+            item(pane, caption)->setSelected(true);
+    }
+    QWidget* focusIn(TDadShellList* pane) {
+        pane->setFocus();
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget();
+    }
+    // The key as the pane's own handling sees it after the main window's handler.
+    void watchKeys(TDadShellList* pane, std::vector<ui::TVirtualKey>& seen) {
+        auto handler = pane->OnKeyDown;
+        pane->OnKeyDown = [handler, &seen](ui::TListView* view, ui::TVirtualKey& key, ui::TShiftState shift) {
+            const bool modifier = key == ui::VK_SHIFT || key == ui::VK_CONTROL || key == ui::VK_MENU;
+            handler(view, key, shift);
+            if (!modifier)
+                seen.push_back(key);
+        };
+    }
+
+    TempDrive drive;
+    ui::TApplication application;
+    QStringList boxes;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(PaneControl, TheLabelShowsTheLast45Characters) {
+    // C:\ + 46 characters + \ = a path of 50 characters.
+    const QByteArray name = QByteArray(46, 'x');
+    drive.makeDir(name);
+    // The label follows the pane's change reports, as selecting the first item gives one.
+    left()->setPath(QStringLiteral("C:\\") + QString::fromLatin1(name));
+    drive.makeFile(name + "/f");
+    left()->FullRefresh();
+    left()->Items()[0]->setSelected(true);
+    const QString path = left()->Path();
+    ASSERT_EQ(path.size(), 50);
+    EXPECT_EQ(form->Label1->text(), path.right(45));
+
+    // A character of several bytes counts once and is never cut in two.
+    const QByteArray umlauts = QByteArray(20, 'y') + QByteArray("\xc3\xa4").repeated(26);
+    drive.makeDir(umlauts);
+    drive.makeFile(umlauts + "/f");
+    left()->setPath(QStringLiteral("C:\\") + QString::fromUtf8(umlauts));
+    left()->Items()[0]->setSelected(true);
+    EXPECT_EQ(form->Label1->text().size(), 45);
+    EXPECT_TRUE(form->Label1->text().endsWith(QStringLiteral("ä\\")));
+}
+
+TEST_F(PaneControl, DoubleClickOpensFoldersOnly) {
+    selectOnly(left(), {"a.txt"});
+    form->DadShellList1DblClick();
+    EXPECT_EQ(left()->Path(), QStringLiteral("C:\\dir\\"));
+    EXPECT_TRUE(item(left(), "a.txt")->Selected());
+
+    selectOnly(left(), {"sub"});
+    // A real double-click on the item.
+    QWidget* view = focusIn(left());
+    ASSERT_NE(view, nullptr);
+    QWidget* viewport = view->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
+    const QPoint at = item(left(), "sub")->DisplayRect(ui::TDisplayCode::drLabel).center();
+    QTest::mouseDClick(viewport ? viewport : view, Qt::LeftButton, {}, (viewport ? viewport : view)->mapFrom(left(), at));
+    EXPECT_EQ(left()->Path(), QStringLiteral("C:\\dir\\sub\\"));
+    ASSERT_EQ(left()->Items().Count(), 1);
+    EXPECT_TRUE(left()->Items()[0]->Selected()); // the first-item rule
+}
+
+TEST_F(PaneControl, ASelectionStartingWithAFolderGoesToTheDefaultVerb) {
+    QByteArray verb;
+    QStringList names;
+    left()->OnInvokeVerb = [&](TDadShellList*, const QByteArray& v, const QStringList& selection) {
+        verb = v;
+        names = selection;
+    };
+    selectOnly(left(), {"sub", "a.txt", "b.txt"});
+    form->DadShellList1DblClick();
+    EXPECT_EQ(verb, QByteArray("default"));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"a.txt", "b.txt", "sub"}));
+}
+
+TEST_F(PaneControl, EnterOpensAFolderThroughTheKeyPress) {
+    selectOnly(left(), {"sub"});
+    item(left(), "sub")->setFocused(true);
+    QTest::keyClick(focusIn(left()), Qt::Key_Return);
+    EXPECT_EQ(left()->Path(), QStringLiteral("C:\\dir\\sub\\"));
+}
+
+TEST_F(PaneControl, KeyTable) {
+    std::vector<ui::TVirtualKey> seen;
+    watchKeys(left(), seen);
+    int leftMenu = 0, rightMenu = 0;
+    QObject::connect(form->PopupMenu1, &QMenu::aboutToShow, [&] { ++leftMenu; });
+    QObject::connect(form->PopupMenu2, &QMenu::aboutToShow, [&] { ++rightMenu; });
+    QWidget* view = focusIn(left());
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        ui::TVirtualKey after; // what the pane sees afterwards
+        int leftMenus, rightMenus;
+    } cases[] = {
+        {Qt::Key_F2, Qt::AltModifier, ui::VK_SPACE, 0, 1}, // the right pane's menu, from the left pane
+        {Qt::Key_F1, Qt::AltModifier, ui::VK_SPACE, 1, 0},
+        {Qt::Key_F5, Qt::NoModifier, ui::VK_SPACE, 0, 0},  // copies, then a Space
+        {Qt::Key_F5, Qt::ShiftModifier, ui::VK_SPACE, 0, 0},
+        {Qt::Key_F5, Qt::ControlModifier, ui::VK_F5, 0, 0}, // no command: the pane re-reads
+        {Qt::Key_F5, Qt::AltModifier, ui::VK_F5, 0, 0},
+        {Qt::Key_F2, Qt::NoModifier, ui::VK_F2, 0, 0},
+        {Qt::Key_F3, Qt::NoModifier, ui::VK_F3, 0, 0},
+    };
+    for (const auto& c : cases) {
+        seen.clear();
+        leftMenu = rightMenu = 0;
+        QTest::keyClick(view, c.key, c.modifiers);
+        QCoreApplication::processEvents();
+        form->PopupMenu1->hide();
+        form->PopupMenu2->hide();
+        ASSERT_EQ(seen.size(), 1u) << c.key;
+        EXPECT_EQ(seen[0], c.after) << c.key;
+        EXPECT_EQ(leftMenu, c.leftMenus) << c.key;
+        EXPECT_EQ(rightMenu, c.rightMenus) << c.key;
+    }
+}
+
+TEST_F(PaneControl, DriveMenus) {
+    QStringList captions;
+    for (QAction* action : form->PopupMenu1->actions())
+        captions.append(action->text());
+    EXPECT_EQ(captions, QStringList{"C:\\"});
+    EXPECT_EQ(form->PopupMenu2->actions().size(), 1);
+
+    int fills = 0;
+    right()->OnPopulated = [&](TDadShellList*) { ++fills; };
+    ASSERT_GT(right()->Items().Count(), 1);
+    form->DriveClick2(form->PopupMenu2->actions()[0]); // the drive it already shows
+    EXPECT_EQ(fills, 0);
+    form->DriveClick1(form->PopupMenu1->actions()[0]);
+    EXPECT_EQ(left()->Path(), QStringLiteral("C:\\"));
+    EXPECT_EQ(form->ActivePane, 0);
+}
+
+TEST_F(PaneControl, FilterDialog) {
+    left()->setFilter(QStringLiteral("*.txt"));
+    answerNextModal([](QWidget* dialog) {
+        auto* filter = static_cast<TFilterForm*>(dialog);
+        filter->Edit1->setText(QStringLiteral("b*"));
+        QTest::keyClick(filter, Qt::Key_Escape);
+    });
+    form->Filter1Click();
+    EXPECT_EQ(left()->Filter(), QStringLiteral("*.txt"));
+
+    answerNextModal([](QWidget* dialog) {
+        auto* filter = static_cast<TFilterForm*>(dialog);
+        EXPECT_EQ(filter->Edit1->text(), QStringLiteral("*.txt"));
+        filter->Edit1->clear();
+        QTest::keyClick(filter, Qt::Key_Return);
+    });
+    form->Filter1Click();
+    EXPECT_EQ(left()->Filter(), QStringLiteral("*"));
+    EXPECT_EQ(left()->Items().Count(), 3);
+
+    QString shown;
+    answerNextModal([&](QWidget* dialog) {
+        shown = static_cast<TFilterForm*>(dialog)->Edit1->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    form->Filter1Click();
+    EXPECT_EQ(shown, QStringLiteral("*"));
+}
+
+TEST_F(PaneControl, StatusLine) {
+    selectOnly(left(), {"a.txt"});
+    const QString status = form->StatusBar2->currentMessage();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("a.txt; 1 KB; "))) << status.toStdString();
+    EXPECT_EQ(status.size(), QStringLiteral("a.txt; 1 KB; dd.MM.yyyy hh:mm").size());
+    selectOnly(left(), {"sub"});
+    EXPECT_TRUE(form->StatusBar2->currentMessage().startsWith(QStringLiteral("sub; ; ")));
+    item(left(), "sub")->setSelected(false);
+    EXPECT_EQ(form->StatusBar2->currentMessage(), QString());
+}
+
+TEST_F(PaneControl, TabMovesToTheOtherPaneAndTheBarsFollow) {
+    const auto barColour = [](QWidget* bar) { return bar->palette().color(QPalette::Window); };
+    QWidget* view = focusIn(left());
+    EXPECT_EQ(form->ActivePane, 0);
+    EXPECT_EQ(barColour(form->Panel13), QColor(0, 0, 255));
+    EXPECT_EQ(barColour(form->Panel6), QColor(128, 128, 128));
+    QTest::keyClick(view, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(right()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(form->ActivePane, 1);
+    EXPECT_EQ(barColour(form->Panel6), QColor(0, 0, 255));
+    EXPECT_EQ(barColour(form->Panel13), QColor(128, 128, 128));
+}
+
+TEST_F(PaneControl, ParentButtonAndListStyles) {
+    left()->setPath(QStringLiteral("C:\\dir\\sub"));
+    form->ParentButton->click();
+    EXPECT_EQ(left()->Path(), QStringLiteral("C:\\dir\\"));
+    EXPECT_EQ(left()->SelCount(), 1);
+    EXPECT_TRUE(left()->Items()[0]->Selected());
+    form->findChild<QAction*>(QStringLiteral("EinfacheListe2"))->trigger();
+    EXPECT_EQ(right()->ViewStyle(), ui::TViewStyle::vsList);
+    form->findChild<QAction*>(QStringLiteral("DetailierteListe1"))->trigger();
+    EXPECT_EQ(right()->ViewStyle(), ui::TViewStyle::vsReport);
+}
+
+} // namespace
