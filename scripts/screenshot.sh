@@ -15,6 +15,7 @@ for name in Angebot.txt Rechnung-2024.pdf Notizen.md Datei2.txt Datei10.txt; do
   head -c $((RANDOM * 3)) /dev/urandom > "$tree/Dokumente/$name"
 done
 touch "$tree/Dokumente/.versteckt"
+printf "Velmora" > "$tree/Liesmich.txt"
 # Left pane in the documents, right pane at the drive root, both detailed.
 counted() { printf "\\$(printf %03o ${#1})\\000\\000\\000%s" "$1"; }
 { counted notepad.exe; counted 'C:\Dokumente\'; counted 'C:\'; counted '*'; counted '*'
@@ -24,12 +25,14 @@ export VELMORA_DRIVES="C=$tree" HOME="$tree/home" XDG_CONFIG_HOME="$tree/home/.c
 export XDG_DATA_HOME="$tree/home/.local/share" ASAN_OPTIONS=detect_leaks=0
 unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  twm >/dev/null 2>&1 & # a window manager, so the window becomes active and takes the focus
   "$1" & pid=$!
   window=$(timeout 60 xdotool search --sync --name "^Velmora Dateimanager 1.0$" | head -n 1)
   if [ -n "${WINDOW_SIZE:-}" ]; then xdotool windowsize "$window" $WINDOW_SIZE; fi
   sleep 2
   shift 1
-  for key in "$@"; do xdotool key --window "$window" "$key"; sleep 0.5; done
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  for key in "$@"; do xdotool key "$key"; sleep 0.5; done
   import -window "$window" "$0"
   kill "$pid"; wait "$pid" 2>/dev/null || true
 ' "$output" "$tree/prog/dateimanager" "$@"
