@@ -100,27 +100,13 @@ template <bool Primary> int compareLevel(QByteArrayView a, QByteArrayView b) {
     const bool endA = i >= a.size(), endB = j >= b.size();
     return endA == endB ? 0 : (endA ? -1 : 1);
 }
-// One level of the key. Each character is its weight + 2, written as UTF-8
-// writes a code point (extended to 21 bits), which keeps the order of the
-// weights under byte comparison and takes one byte for ASCII. A digit run is
+// One level of the key. Each character is its weight + 2 in the UTF-8 form
+// (its four-byte form holds 21 bits, enough for every weight), which keeps the
+// order of the weights under byte comparison and takes one byte for ASCII. A digit run is
 // the weight of "0", its significant digits' count (two bytes) and the digits;
 // the level ends with 1, before every character.
 void appendWeight(QByteArray& key, char32_t w) {
-    if (w < 0x80) {
-        key.append(static_cast<char>(w));
-    } else if (w < 0x800) {
-        key.append(static_cast<char>(0xC0 | (w >> 6)));
-        key.append(static_cast<char>(0x80 | (w & 0x3F)));
-    } else if (w < 0x10000) {
-        key.append(static_cast<char>(0xE0 | (w >> 12)));
-        key.append(static_cast<char>(0x80 | ((w >> 6) & 0x3F)));
-        key.append(static_cast<char>(0x80 | (w & 0x3F)));
-    } else {
-        key.append(static_cast<char>(0xF0 | (w >> 18)));
-        key.append(static_cast<char>(0x80 | ((w >> 12) & 0x3F)));
-        key.append(static_cast<char>(0x80 | ((w >> 6) & 0x3F)));
-        key.append(static_cast<char>(0x80 | (w & 0x3F)));
-    }
+    kernel::detail::appendUtf8(key, w); // the UTF-8 form keeps the order of the values
 }
 
 template <bool Primary> void appendLevelKey(QByteArray& key, QByteArrayView s) {
