@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QMessageBox>
 #include <QThread>
 #include <exception>
@@ -17,6 +18,10 @@ TApplication* g_instance = nullptr;
 
 TApplication::TApplication() {
     g_instance = this;
+    // The desktop's icon theme when the platform names none, chosen before any
+    // window asks for an icon, so all of them come from the same theme.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor")
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
     // The fonts the forms name, with the closest fonts a Linux desktop has.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
