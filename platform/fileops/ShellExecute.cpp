@@ -24,7 +24,7 @@ namespace {
 std::mutex g_starterMutex;
 ProgramStarter g_starter;
 
-// Starts the program detached: a new session, no descriptors of ours beyond
+// Starts the program detached (setsid, so it outlives us), no descriptors of ours beyond
 // the standard three, default signal handling. A thread of its own reaps it
 // when it ends, so no zombie stays behind.
 int spawnDetached(const QByteArray& program, const QList<QByteArray>& arguments,

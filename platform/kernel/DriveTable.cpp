@@ -84,10 +84,10 @@ QByteArray joinHostPath(const QByteArray& dir, QByteArrayView name) {
 std::shared_ptr<const DriveTable> DriveTable::current() {
     std::lock_guard lock(g_tableMutex);
     if (!g_table) {
-        const QString spec = qEnvironmentVariable("VELMORA_DRIVES");
+        const QString text = qEnvironmentVariable("VELMORA_DRIVES");
         std::optional<DriveTable> table;
-        if (!spec.isEmpty())
-            table = fromSpec(spec);
+        if (!text.isEmpty())
+            table = fromText(text);
         if (!table) {
             QFile info(QStringLiteral("/proc/self/mountinfo"));
             QByteArray text;
@@ -112,11 +112,11 @@ void DriveTable::setDrive(int index, const QByteArray& root) {
     d.present = true;
 }
 
-std::optional<DriveTable> DriveTable::fromSpec(const QString& spec) {
+std::optional<DriveTable> DriveTable::fromText(const QString& text) {
     DriveTable table;
     table.m_fromEnvironment = true;
     bool any = false;
-    for (const QString& entry : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         if (eq != 1 || entry.size() < 3)
             return std::nullopt;

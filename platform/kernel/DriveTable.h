@@ -33,7 +33,7 @@ public:
     static void install(std::shared_ptr<const DriveTable> table);
 
     // Parses "C=/a;D=/b"; letters may be given in either case. None when malformed.
-    static std::optional<DriveTable> fromSpec(const QString& spec);
+    static std::optional<DriveTable> fromText(const QString& text);
     // Host root as C:, then the mounts of /proc/self/mountinfo below /media,
     // /run/media and /mnt, keeping the letters that `previous` gave.
     static DriveTable fromSystem(const DriveTable* previous, const QByteArray& mountInfo);

@@ -230,11 +230,11 @@ HRESULT StrRetToStrW(STRRET* strRet, IdListSpan, char16_t** result) {
     return com::S_OK;
 }
 
-bool PathMatchSpecW(const QString& name, const QString& spec) {
+bool PathMatchSpecW(const QString& name, const QString& pattern) {
     qsizetype start = 0;
-    while (start < spec.size() && spec[start] == QLatin1Char(' '))
+    while (start < pattern.size() && pattern[start] == QLatin1Char(' '))
         ++start;
-    return kernel::wildcardMatch(name, QStringView(spec).mid(start));
+    return kernel::wildcardMatch(name, QStringView(pattern).mid(start));
 }
 
 bool LoadShellLibrary(const QString& name) {

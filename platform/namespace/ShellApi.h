@@ -41,9 +41,9 @@ HRESULT SHGetDataFromIDListW(IShellFolder* folder, IdListSpan item, int format,
 // Converts a STRRET to a new wide string (task allocator) and frees the
 // STRRET's own buffer.
 HRESULT StrRetToStrW(STRRET* strRet, IdListSpan item, char16_t** result);
-// Matches a file name against a wildcard spec: "*" and "?", ignoring case;
-// leading blanks of the spec are skipped, a trailing blank is significant.
-bool PathMatchSpecW(const QString& name, const QString& spec);
+// Matches a file name against a wildcard pattern: "*" and "?", ignoring case;
+// leading blanks of the pattern are skipped, a trailing blank is significant.
+bool PathMatchSpecW(const QString& name, const QString& pattern);
 
 // The libraries the shell components load at start-up, and the functions they
 // resolve from the light-weight utility library.

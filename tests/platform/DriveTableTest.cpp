@@ -13,14 +13,14 @@ QByteArray mountLine(const QByteArray& point) {
 } // namespace
 
 TEST(DriveTable, SpecReplacesTheTable) {
-    const auto table = DriveTable::fromSpec(QStringLiteral("c=/tmp/a/;D=/tmp/b"));
+    const auto table = DriveTable::fromText(QStringLiteral("c=/tmp/a/;D=/tmp/b"));
     ASSERT_TRUE(table);
     EXPECT_TRUE(table->isFromEnvironment());
     EXPECT_EQ(table->driveByLetter(QLatin1Char('C'))->root, QByteArray("/tmp/a"));
     EXPECT_EQ(table->driveByLetter(QLatin1Char('d'))->root, QByteArray("/tmp/b"));
     EXPECT_EQ(table->driveByLetter(QLatin1Char('E')), nullptr);
     for (const char* bad : {"C", "C=", "CC=/x", "C=relative", "1=/x", ";"})
-        EXPECT_FALSE(DriveTable::fromSpec(QString::fromLatin1(bad))) << bad;
+        EXPECT_FALSE(DriveTable::fromText(QString::fromLatin1(bad))) << bad;
 }
 
 TEST(DriveTable, MountsGetLettersThatTheyKeep) {
