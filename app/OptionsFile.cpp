@@ -100,7 +100,15 @@ bool OptionsWriter::create(const QString& windowsPath) {
     m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
     if (m_fd < 0)
         return false;
-    ::fchmod(m_fd, 0644);
+    // The new file gets the old one's permissions, or the usual ones under the umask.
+    struct stat old;
+    if (::stat(m_finalPath.constData(), &old) == 0) {
+        ::fchmod(m_fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(m_fd, 0666 & ~mask);
+    }
     return true;
 }
 

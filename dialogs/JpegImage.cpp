@@ -159,6 +159,10 @@ QImage decodeJpeg(QByteArrayView data) {
     QImage image;
     if (decoder.pixels && rows > 0) {
         image = QImage(static_cast<int>(decoder.width), static_cast<int>(decoder.height), QImage::Format_ARGB32);
+        if (image.isNull()) { // no memory for the picture: show none
+            std::free(decoder.pixels);
+            return {};
+        }
         image.fill(Qt::transparent);
         const std::size_t stride = static_cast<std::size_t>(decoder.width) * decoder.components;
         for (JDIMENSION y = 0; y < rows; ++y) {

@@ -1,5 +1,6 @@
 #include "shelllist/ShellList.h"
 
+#include "platform/kernel/SystemErrors.h"
 #include "platform/kernel/SystemInfo.h"
 #include "platform/namespace/ItemDetails.h"
 #include "platform/namespace/SystemImageList.h"
@@ -355,11 +356,19 @@ void TDadShellList::CompleteItem(TListItem* item) {
         item->setImageIndex(rec->parentEntry ? FolderIconIndex(false) : m_browser.SystemImageIndex());
     }
     if (!rec->parentEntry && m_showOverlayIcons) {
-        kernel::ErrorModeScope errorMode(kernel::SEM_FAILCRITICALERRORS);
-        item->setOverlayIndex(m_browser.OverlayIndex());
-        item->setCut(m_browser.IsHidden());
-        rec->compressed = ColorCompressed() && m_browser.HasAttributes(shellns::SFGAO_COMPRESSED);
-        rec->encrypted = ColorEncrypted() && m_browser.HasAttributes(shellns::SFGAO_ENCRYPTED);
+        // Everything is read first: a state change reports at once, and a handler
+        // may point the browser at another item.
+        int overlay;
+        bool hidden;
+        {
+            kernel::ErrorModeScope errorMode(kernel::SEM_FAILCRITICALERRORS);
+            overlay = m_browser.OverlayIndex();
+            hidden = m_browser.IsHidden();
+            rec->compressed = ColorCompressed() && m_browser.HasAttributes(shellns::SFGAO_COMPRESSED);
+            rec->encrypted = ColorEncrypted() && m_browser.HasAttributes(shellns::SFGAO_ENCRYPTED);
+        }
+        item->setOverlayIndex(overlay);
+        item->setCut(hidden);
     }
 }
 
@@ -779,7 +788,14 @@ IdListSpan TDadShellList::FolderIdList() {
 bool TDadShellList::CreateNewFolder(QString name, bool edit) {
     if (name.isEmpty())
         name = QStringLiteral("New Folder");
-    const bool created = ForceDirectories(Path() + name);
+    // A virtual folder (the computer, the trash) has no place for a folder; a
+    // name taken relative to the process's current folder would land elsewhere.
+    const QString folder = Path();
+    if (folder.isEmpty()) {
+        kernel::SetLastError(kernel::ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    const bool created = ForceDirectories(folder + name);
     // The shell's change service is told of the new folder here once it exists.
     if (edit) {
         Refresh();

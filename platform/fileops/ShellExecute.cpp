@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -72,11 +73,15 @@ int spawnDetached(const QByteArray& program, const QList<QByteArray>& arguments,
     posix_spawn_file_actions_destroy(&actions);
     if (err)
         return err;
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // The program runs; without a thread to reap it, it stays a zombie until we end.
+    }
     return 0;
 }
 
@@ -109,10 +114,20 @@ int resultOf(int err) {
     }
 }
 
+// A program: an executable file whose name has no extension or a program's one.
+// Media formatted for Windows mark every file executable; a document there
+// (or one named like a document) is opened, never run.
 bool isExecutableFile(const QByteArray& hostPath) {
     struct stat st;
-    return ::stat(hostPath.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(hostPath.constData(), X_OK) == 0;
+    if (::stat(hostPath.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::access(hostPath.constData(), X_OK) != 0)
+        return false;
+    const QByteArray name = hostPath.mid(hostPath.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot <= 0)
+        return true;
+    const QByteArray extension = name.mid(dot + 1).toLower();
+    return extension == "exe" || extension == "sh" || extension == "appimage" || extension == "run";
 }
 
 bool isDirectory(const QByteArray& hostPath) {

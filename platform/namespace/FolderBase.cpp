@@ -141,6 +141,10 @@ HRESULT FolderBase::SetNameOf(HWND, IdListSpan item, const QString& name, DWORD,
     const QByteArray from = kernel::joinHostPath(m_hostPath, file->hostName);
     const QByteArray to = kernel::joinHostPath(m_hostPath, *newName);
     if (*newName != file->hostName) {
+        // Names are matched ignoring case: another file that differs only in case
+        // would make the new name ambiguous, so it counts as taken.
+        if (const auto taken = kernel::findHostName(m_hostPath, name); taken && *taken != file->hostName)
+            return failWith(kernel::ERROR_ALREADY_EXISTS);
         // Never replace an existing file: the rename is refused instead.
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) !=
             0) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <cerrno>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,6 +141,16 @@ TEST_F(MainWindow, ShortAndBrokenFiles) {
         ASSERT_TRUE(closeWindow(form));
         EXPECT_TRUE(readOptions().startsWith(counted("vim")));
     }
+}
+
+TEST_F(MainWindow, TheSavedFileKeepsItsPermissions) {
+    writeOptions(counted("vim"));
+    ASSERT_EQ(::chmod(drive.host("prog/options.dat").constData(), 0600), 0);
+    TMainForm form;
+    ASSERT_TRUE(closeWindow(form));
+    struct stat st;
+    ASSERT_EQ(::stat(drive.host("prog/options.dat").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(MainWindow, AFailedSaveKeepsThePreviousFileAndTheWindow) {

@@ -56,6 +56,20 @@ TEST_F(ShellExecute, DocumentsAndFoldersOpenWithTheDesktopAsHostPaths) {
     EXPECT_EQ(started[1].arguments, QList<QByteArray>{drive.host("Mein Ordner")});
 }
 
+TEST_F(ShellExecute, AnExecutableDocumentIsOpenedNotRun) {
+    // Media formatted for Windows mark every file executable.
+    drive.makeFile("Rechnung.pdf", "#!/bin/sh\n");
+    ::chmod(drive.host("Rechnung.pdf").constData(), 0755);
+    drive.makeFile("setup.sh", "#!/bin/sh\n");
+    ::chmod(drive.host("setup.sh").constData(), 0755);
+    EXPECT_GT(open(QStringLiteral("C:\\Rechnung.pdf")), 32);
+    EXPECT_GT(open(QStringLiteral("C:\\setup.sh")), 32);
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_TRUE(started[0].program.endsWith("/xdg-open"));
+    EXPECT_EQ(started[0].arguments, QList<QByteArray>{drive.host("Rechnung.pdf")});
+    EXPECT_EQ(started[1].program, drive.host("setup.sh"));
+}
+
 TEST_F(ShellExecute, AProgramGetsItsArgumentsAsAListWithPathsMapped) {
     const struct {
         const char* parameters;

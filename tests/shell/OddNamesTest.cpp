@@ -5,6 +5,7 @@
 #include "support/TempDrive.h"
 
 #include <QSet>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,9 +48,16 @@ TEST(OddNames, EveryHostFileIsListedOnceFoundAgainRenamedAndReached) {
         browser.RenameObject(newName);
         ASSERT_TRUE(drive.exists("odd/" + newName.toUtf8()));
         EXPECT_FALSE(drive.exists("odd/" + host));
+        // Back again; beside a case twin the old name is taken, since names are
+        // matched ignoring case, and the file keeps its new name.
+        const bool twin = name.compare(u"Twin", Qt::CaseInsensitive) == 0;
         QString back = name;
         browser.RenameObject(back);
-        EXPECT_EQ(back, name);
+        EXPECT_EQ(back, twin ? newName : name);
+        if (twin) {
+            ASSERT_EQ(::rename(drive.host("odd/" + newName.toUtf8()).constData(),
+                               drive.host("odd/" + host).constData()), 0);
+        }
         EXPECT_TRUE(drive.exists("odd/" + host));
     }
 }

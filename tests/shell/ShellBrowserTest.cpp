@@ -252,6 +252,17 @@ TEST_F(BrowserTree, RenameNeverReplacesAFile) {
     EXPECT_TRUE(drive.exists("docs/renamed.txt"));
     EXPECT_EQ(FileSizeOf(QStringLiteral("C:\\docs\\b.doc")), 2048);
 
+    // A name that differs from another file only in case is taken too; the file's
+    // own name in other case is not.
+    name = QStringLiteral("B.DOC");
+    browser.RenameObject(name);
+    EXPECT_EQ(name, QStringLiteral("renamed.txt"));
+    name = QStringLiteral("Renamed.TXT");
+    browser.RenameObject(name);
+    EXPECT_EQ(name, QStringLiteral("Renamed.TXT"));
+    name = QStringLiteral("renamed.txt");
+    browser.RenameObject(name);
+
     for (const char* bad : {"", ".", "..", "a/b", "a*b"}) {
         name = QString::fromLatin1(bad);
         browser.RenameObject(name);

@@ -1,3 +1,4 @@
+#include "platform/kernel/PathMapping.h"
 #include "shell/ShellRuntime.h"
 #include "shelllist/ShellList.h"
 #include "support/TempDrive.h"
@@ -176,6 +177,14 @@ TEST_F(Pane, CreateNewFolder) {
     EXPECT_TRUE(drive.exists("dir/deep/er/still"));
     EXPECT_FALSE(pane.CreateNewFolder(QStringLiteral("a.txt\\below"), false)); // a file is in the way
     EXPECT_FALSE(pane.CreateNewFolder(QStringLiteral("bad*name"), false));
+
+    // The drives folder is no place for a folder, and nothing lands in the current folder.
+    ASSERT_TRUE(kernel::SetCurrentDirectoryW(QStringLiteral("C:\\dir\\sub")));
+    pane.setSpecialFolder(SF_DRIVES);
+    EXPECT_FALSE(pane.CreateNewFolder(QStringLiteral("stray"), false));
+    EXPECT_FALSE(drive.exists("dir/sub/stray"));
+    EXPECT_FALSE(drive.exists("stray"));
+    kernel::SetCurrentDirectoryW(QStringLiteral("C:\\"));
 }
 
 TEST_F(Pane, FindingItemsAndTheirPaths) {
