@@ -10,5 +10,5 @@ build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON
 cmake --build "$build" -j"$(nproc)"
 for program in "$build"/bench/*_bench; do
-  "$program" --benchmark_min_time=0.5
+  "$program" --benchmark_min_time=0.5 --benchmark_color=false
 done
