@@ -76,6 +76,8 @@ inline std::size_t listWithStat(const QByteArray& folder) {
 // Collects the median real time of each benchmark while printing as usual.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text: the RATIO lines must start their lines.
+    MedianReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.aggregate_name == "median")
@@ -86,6 +88,7 @@ public:
     std::map<std::string, double> medians;
 
     void printRatio(const char* name, const std::string& ours, const std::string& baseline) {
+        std::fflush(stdout);
         if (medians.count(ours) && medians.count(baseline) && medians[baseline] > 0)
             std::printf("RATIO %s %.3f\n", name, medians[ours] / medians[baseline]);
     }
