@@ -2,12 +2,8 @@
 // platform) against readdir plus one fstatat per entry; and the pane's memory
 // per item above an empty pane.
 
-#include "BenchSupport.h"
-#include "shell/ShellRuntime.h"
-#include "shelllist/ShellList.h"
+#include "PaneSetup.h"
 
-#include <QApplication>
-#include <QFile>
 #include <fstream>
 
 namespace {
@@ -45,19 +41,9 @@ BENCHMARK(BM_BaselineReaddirStat)->Unit(benchmark::kMillisecond)->Repetitions(7)
 BENCHMARK(BM_PaneFullRefresh)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::BigFolder folder(kFiles);
-    g_folder = &folder;
-    ShellRuntime::StartUp();
-
-    TDadShellList pane;
-    pane.resize(600, 400);
-    pane.show();
-    pane.setPath(QStringLiteral("C:\\"));
-    QCoreApplication::processEvents();
-    bench::listWithStat(folder.hostFolder()); // warm cache
+    bench::PaneSetup setup(argc, argv, kFiles, QStringLiteral("C:\\"));
+    g_folder = &setup.folder();
+    TDadShellList& pane = setup.pane();
 
     // Memory: the peak while the pane fills, above the empty pane.
     {
@@ -73,6 +59,5 @@ int main(int argc, char** argv) {
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("pane_full_refresh", "BM_PaneFullRefresh", "BM_BaselineReaddirStat");
-    ShellRuntime::ShutDown();
     return 0;
 }

@@ -1,11 +1,8 @@
 // Sorting the 100,000 items of one folder in a pane by name, size and date,
 // each against readdir plus one fstatat per entry of the same folder.
 
-#include "BenchSupport.h"
-#include "shell/ShellRuntime.h"
-#include "shelllist/ShellList.h"
+#include "PaneSetup.h"
 
-#include <QApplication>
 #include <algorithm>
 #include <random>
 
@@ -48,25 +45,14 @@ BENCHMARK(BM_Sort)->Name("BM_SortSize")->Arg(1)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_Sort)->Name("BM_SortDate")->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::BigFolder folder(kFiles);
-    g_folder = &folder;
-    ShellRuntime::StartUp();
-    TDadShellList pane;
-    pane.resize(600, 400);
-    pane.show();
-    pane.setPath(QStringLiteral("C:\\big"));
-    QCoreApplication::processEvents();
-    g_pane = &pane;
-    bench::listWithStat(folder.hostFolder()); // warm cache
+    bench::PaneSetup setup(argc, argv, kFiles, QStringLiteral("C:\\big"));
+    g_folder = &setup.folder();
+    g_pane = &setup.pane();
 
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("sort_name", "BM_SortName", "BM_BaselineReaddirStat");
     reporter.printRatio("sort_size", "BM_SortSize", "BM_BaselineReaddirStat");
     reporter.printRatio("sort_date", "BM_SortDate", "BM_BaselineReaddirStat");
-    ShellRuntime::ShutDown();
     return 0;
 }
