@@ -17,9 +17,12 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 constexpr int kSplitterWidth = 3;
+constexpr QSize kOuterSize(696, 480);
+constexpr QSize kMinimumSize(460, 320);
 
 ui::TViewStyle viewStyleFromByte(std::int32_t value) {
     switch (value & 0xFF) {
@@ -70,7 +73,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora Dateimanager 1.0"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    resize(696, 480);
+    // 696 x 480 is the outer size. Until the window manager has framed the
+    // window it is the client size; applyOuterSize corrects it once the frame
+    // is known (without a frame, as offscreen, the two are the same).
+    resize(kOuterSize);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -102,8 +108,38 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     ui::guarded([this] { DadShellList2->Loaded(); });
     setTabOrder(DadShellList1, DadShellList2);
 
+    // Small enough for a small screen, large enough that both panes and the
+    // two toolbar rows stay readable.
+    setMinimumSize(std::max(kMinimumSize.width(), ToolBar1->minimumSizeHint().width()),
+                   kMinimumSize.height());
+
     wirePanes();
     ui::guarded([this] { FormCreate(); });
+}
+
+void TMainForm::applyOuterSize() {
+    if (m_outerSizeApplied || !QWidget::windowHandle())
+        return;
+    const QMargins frame = QWidget::windowHandle()->frameMargins();
+    if (frame.isNull())
+        return;
+    m_outerSizeApplied = true;
+    const QSize client(kOuterSize.width() - frame.left() - frame.right(),
+                       kOuterSize.height() - frame.top() - frame.bottom());
+    QRect outer(QPoint(), kOuterSize);
+    if (QScreen* screen = this->screen())
+        outer.moveCenter(screen->availableGeometry().center());
+    setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), client));
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    ui::guarded([this] { applyOuterSize(); });
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ui::guarded([this] { applyOuterSize(); });
 }
 
 TMainForm::~TMainForm() = default;
@@ -132,7 +168,7 @@ QWidget* TMainForm::buildPane(bool left) {
 
     QToolButton* drive = speedButton(row, QStringLiteral("Laufwerk wechseln"), QStyle::SP_DriveHDIcon, 23);
     drive->setObjectName(QLatin1String(left ? "DriveBtn1" : "DriveBtn2"));
-    drive->setCheckable(true); // the two-state glyph
+    // Two-state in its glyph only: down while its menu is open (showDriveMenu).
     drive->move(0, 0);
     QToolButton* parent =
         speedButton(row, QStringLiteral("Übergeordnetes Verzeichnis"), QStyle::SP_FileDialogToParent, 25);
@@ -338,12 +374,8 @@ void TMainForm::loadOptions() {
 }
 
 void TMainForm::selectFirstItems() {
-    for (TDadShellList* pane : {DadShellList1, DadShellList2}) {
-        if (pane->SelCount() == 0 && pane->Items().Count() > 0) {
-            pane->Items()[0]->setSelected(true);
-            pane->Items()[0]->setFocused(true);
-        }
-    }
+    firstItemRule(DadShellList1);
+    firstItemRule(DadShellList2);
 }
 
 // ---- Pane widths -----------------------------------------------------------
@@ -389,12 +421,14 @@ void TMainForm::FormClose() {
     // A view style that cannot be written is not reported.
     file.WriteViewStyle(static_cast<std::int32_t>(DadShellList1->ViewStyle()));
     file.WriteViewStyle(static_cast<std::int32_t>(DadShellList2->ViewStyle()));
-    file.commit();
+    file.commit(); // a file that cannot be replaced is left as it is, silently
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // A save that fails keeps the window open; closing again retries it.
-    if (ui::guarded([this] { FormClose(); }))
+    // A save that fails keeps the window open; closing again retries it. The
+    // box comes after the close event has returned: opened from inside it, some
+    // window managers close the box as it opens, and the user sees no reason.
+    if (ui::guardedDeferred([this] { FormClose(); }))
         event->accept();
     else
         event->ignore();

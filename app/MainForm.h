@@ -128,6 +128,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -145,5 +147,7 @@ private:
     void buildMenu();
     QWidget* buildPane(bool left);
     void loadOptions();
+    void applyOuterSize();
+    bool m_outerSizeApplied = false;
     void selectFirstItems();
 };

@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "dialogs/FilterFUnit.h"
 #include "platform/kernel/CodePage.h"
+#include "platform/kernel/DisplayText.h"
 #include "platform/kernel/SystemInfo.h"
 #include "platform/ui/Guard.h"
 
@@ -39,6 +40,9 @@ void TMainForm::wirePanes() {
         list->OnChange = [this, p](ui::TListView*, ui::TListItem*, ui::TItemChange) {
             updateLabelAndStatus(p.list, p.label, p.status);
         };
+        // The label and the status line also follow every fill: an empty folder
+        // sends no change report, nor does a re-read whose selected file is gone.
+        list->OnPopulated = [this, p](TDadShellList*) { updateLabelAndStatus(p.list, p.label, p.status); };
         // The panes see Alt+F1 and Alt+F2 themselves, so the key table handles them
         // (and hands the pane a Space) instead of the menu shortcut.
         list->installEventFilter(this);
@@ -68,6 +72,9 @@ void TMainForm::wirePanes() {
     menuItem("Neulesen2", [this] { DadShellList2->FullRefresh(); });
     menuItem("Filter1", [this] { Filter1Click(); });
     menuItem("Filter2", [this] { Filter2Click(); });
+    // A drive button shows itself pressed while its menu is open, and only then.
+    QObject::connect(PopupMenu1, &QMenu::aboutToHide, DriveBtn1, [this] { DriveBtn1->setDown(false); });
+    QObject::connect(PopupMenu2, &QMenu::aboutToHide, DriveBtn2, [this] { DriveBtn2->setDown(false); });
     QObject::connect(PopupMenu1, &QMenu::triggered, this,
                      [this](QAction* item) { ui::guarded([this, item] { DriveClick1(item); }); });
     QObject::connect(PopupMenu2, &QMenu::triggered, this,
@@ -85,9 +92,12 @@ void TMainForm::activatePane(int pane) {
 void TMainForm::DadShellList1Enter() { activatePane(0); }
 void TMainForm::DadShellList2Enter() { activatePane(1); }
 
+// The first item becomes selected and current, so the next key acts from it.
 void TMainForm::firstItemRule(TDadShellList* pane) {
-    if (pane->SelCount() == 0 && pane->Items().Count() > 0)
+    if (pane->SelCount() == 0 && pane->Items().Count() > 0) {
         pane->Items()[0]->setSelected(true);
+        pane->Items()[0]->setFocused(true);
+    }
 }
 
 void TMainForm::ParentButtonClick() {
@@ -195,6 +205,7 @@ void TMainForm::FillDrivesList() {
 }
 
 void TMainForm::showDriveMenu(QToolButton* button, QMenu* menu) {
+    button->setDown(true);
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
@@ -222,7 +233,7 @@ void TMainForm::updateLabelAndStatus(TDadShellList* pane, QLabel* label, QStatus
     const QByteArray path = kernel::wideToAnsi(pane->Path());
     const QList<qsizetype> starts = kernel::ansiCharacterStarts(path);
     const QByteArray shown = starts.size() > 45 ? path.mid(starts[starts.size() - 45]) : path;
-    label->setText(kernel::ansiToWide(shown));
+    label->setText(kernel::displayText(kernel::ansiToWide(shown)));
 
     QByteArray text;
     if (ui::TListItem* first = pane->Selected()) {
@@ -232,7 +243,7 @@ void TMainForm::updateLabelAndStatus(TDadShellList* pane, QLabel* label, QStatus
         text += "; " + kernel::wideToAnsi(pane->ShellBrowser().GetDetailsText(1, false));
         text += "; " + kernel::wideToAnsi(pane->ShellBrowser().GetDetailsText(3, false));
     }
-    status->showMessage(kernel::ansiToWide(text));
+    status->showMessage(kernel::displayText(kernel::ansiToWide(text)));
 }
 
 void TMainForm::DadShellList1Change() { updateLabelAndStatus(DadShellList1, Label1, StatusBar2); }

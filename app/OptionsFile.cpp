@@ -25,8 +25,18 @@ bool OptionsReader::open(const QString& windowsPath) {
     const kernel::HostPath host = kernel::windowsToHost(windowsPath);
     if (!host.found())
         return false;
-    m_fd = ::open(host.hostPath.constData(), O_RDONLY | O_CLOEXEC);
-    return m_fd >= 0;
+    // Without blocking: a FIFO in its place must not hang the start. Only a
+    // regular file is read; anything else counts as a file that cannot be opened.
+    m_fd = ::open(host.hostPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    return true;
 }
 
 OptionsReader::~OptionsReader() {
@@ -95,6 +105,14 @@ bool OptionsWriter::create(const QString& windowsPath) {
     if (host.state == kernel::PathState::Missing)
         return false;
     m_finalPath = host.hostPath;
+    // Only a regular file the user may write is replaced: a folder or device in
+    // its place, or a file made read-only, is left alone (as creating it would fail).
+    struct stat existing;
+    if (::stat(m_finalPath.constData(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode) || (existing.st_mode & 0222) == 0 ||
+            ::access(m_finalPath.constData(), W_OK) != 0)
+            return false;
+    }
     const qsizetype slash = m_finalPath.lastIndexOf('/');
     m_tempPath = m_finalPath.left(slash + 1) + ".options.dat.XXXXXX";
     m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
@@ -151,17 +169,25 @@ bool OptionsWriter::WriteViewStyle(std::int32_t value) {
     }
 }
 
-void OptionsWriter::commit() {
+bool OptionsWriter::commit() {
+    // A flush that fails is a failure of writing the texts (a full disk).
     if (::fsync(m_fd) != 0) {
         const int err = errno;
         discard();
         throw rtl::EInOutError::fromErrno(err);
     }
-    ::close(m_fd);
+    const int closed = ::close(m_fd);
+    const int closeError = errno;
     m_fd = -1;
-    if (::rename(m_tempPath.constData(), m_finalPath.constData()) != 0) {
-        const int err = errno;
+    if (closed != 0) {
         ::unlink(m_tempPath.constData());
-        throw rtl::EInOutError::fromErrno(err);
+        throw rtl::EInOutError::fromErrno(closeError);
     }
+    // A file that cannot be replaced (a folder in its place, a sticky folder
+    // owned by someone else) is like one that cannot be created: silent.
+    if (::rename(m_tempPath.constData(), m_finalPath.constData()) != 0) {
+        ::unlink(m_tempPath.constData());
+        return false;
+    }
+    return true;
 }

@@ -35,7 +35,8 @@ class OptionsWriter {
 public:
     using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
 
-    // Creates the new file; false (and no error) when it cannot be created.
+    // Creates the new file; false (and no error) when it cannot be created or
+    // the file in place may not be replaced (not a regular file, or read-only).
     bool create(const QString& windowsPath);
     ~OptionsWriter();
 
@@ -44,8 +45,9 @@ public:
     void WriteCountedString(const QByteArray& text);
     // A failure is reported through the result only.
     bool WriteViewStyle(std::int32_t value);
-    // Flushes and replaces the old file; raises on failure (the old file stays).
-    void commit();
+    // Flushes and replaces the old file. A failed flush raises (the old file
+    // stays); a file that cannot be replaced gives false, and nothing is written.
+    bool commit();
 
     // Tests replace the write call to make it fail.
     static void setWriteFunctionForTesting(WriteFunction write);

@@ -9,7 +9,11 @@
 
 #include <QApplication>
 #include <QCollator>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QHash>
+#include <QScopedValueRollback>
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 
@@ -380,6 +384,16 @@ QStringList TDadShellList::detailTexts() {
     return texts;
 }
 
+// The folder gives column widths in characters of 7 pixels, a measure made for
+// a small 8-point font; with the fonts of this desktop a date or a large size
+// would be cut. A character here is what the pane's own font needs: its
+// average width, with the slack those 7 pixels had over that small font's.
+int TDadShellList::columnCharacterWidth() const {
+    const QFontMetrics metrics(font());
+    const int average = std::max({metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('0')), 1});
+    return std::max(kFolderPixelsPerCharacter, (average * 7 + 4) / 5);
+}
+
 void TDadShellList::CreateColumns() {
     Columns().BeginUpdate();
     if (m_keepsLayout) {
@@ -395,6 +409,7 @@ void TDadShellList::CreateColumns() {
         rtl::TAlignment alignment;
         int width;
         m_browser.GetColumnInfo(shellColumn, alignment, width);
+        width = width / kFolderPixelsPerCharacter * columnCharacterWidth();
         if (width > 0) {
             const int position = Columns().Count();
             ui::TListColumn* column = Columns().Add();
@@ -639,17 +654,24 @@ rtl::TStringList& TDadShellList::SelectedFiles() {
         QStringList& names = m_selectedNames.silentStrings();
         for (int i = 0; i < Items().Count(); ++i) {
             TListItem* item = Items()[i];
-            TDadShellListItem* rec = record(item);
-            if (!item->Selected() || !rec || rec->parentEntry)
+            if (!item->Selected())
                 continue;
-            m_browser.SetObjectIDList(rec->idList);
-            QString name = m_browser.GetObjectName();
-            if (name.isEmpty())
-                name = m_browser.DisplayName();
-            names.append(name);
+            const QString name = selectionName(item);
+            if (!name.isEmpty())
+                names.append(name);
         }
     }
     return m_selectedNames;
+}
+
+// The name of an item as the selection keeps it (see SelectedFiles).
+QString TDadShellList::selectionName(ui::TListItem* item) {
+    const TDadShellListItem* rec = record(item);
+    if (!rec || rec->parentEntry || !rec->idList)
+        return {};
+    m_browser.SetObjectIDList(rec->idList);
+    QString name = m_browser.GetObjectName();
+    return name.isEmpty() ? m_browser.DisplayName() : name;
 }
 
 void TDadShellList::selectByNames() {
@@ -661,23 +683,56 @@ void TDadShellList::selectByNames() {
         m_selecting = false;
         return;
     }
-    m_selecting = true;
+    const QScopedValueRollback selecting(m_selecting, true);
+    ClearSelection();
+    // Each name is looked for among the items through an index made in one
+    // pass, so that re-selecting many names stays linear. A name that is an
+    // item's exact name is that item; one that matches an item only ignoring
+    // case is resolved by the folder, as the name may be spelt differently
+    // from the item it names; one that matches no item at all is gone.
+    QHash<QString, TListItem*> exact;
+    QSet<QString> folded;
+    exact.reserve(Items().Count());
+    for (int i = 0; i < Items().Count(); ++i) {
+        TListItem* item = Items()[i];
+        const QString name = selectionName(item);
+        if (name.isEmpty())
+            continue;
+        exact.insert(name, item);
+        folded.insert(name.toCaseFolded());
+    }
+    TListItem* last = nullptr;
+    Items().BeginUpdate();
     try {
-        ClearSelection();
         for (const QString& name : m_selectedNames.strings()) {
+            if (TListItem* item = exact.value(name)) {
+                item->setSelected(true);
+                last = item;
+                continue;
+            }
+            if (!folded.contains(name.toCaseFolded()))
+                continue;
             try {
                 m_browser.setObjectName(name);
             } catch (const EShellBrowserError&) {
                 continue; // renamed or gone since: not selected
             }
-            const IdList item = m_browser.GetObjectIDList();
-            SelectByIdList(item);
+            const int index = FindItemByIdList(m_browser.GetObjectIDList());
+            if (index >= 0) {
+                Items()[index]->setSelected(true);
+                last = Items()[index];
+            }
         }
     } catch (...) {
-        m_selecting = false;
+        Items().EndUpdate();
         throw;
     }
-    m_selecting = false;
+    Items().EndUpdate();
+    // The last item found is the focused one, in view.
+    if (last) {
+        last->setFocused(true);
+        last->MakeVisible(false);
+    }
     // Names that matched no item (renamed or gone) must not stay in the list:
     // it is made again from the items that are selected when next asked.
     m_selectedNames.silentStrings().clear();

@@ -153,6 +153,9 @@ public:
     int SortColumn() const { return m_sortColumn; }
     bool SortDescending() const { return m_sortDescending; }
     int ShellColumnCount() const { return m_shellColumnCount; }
+    // The pixels of one character of a column width, in the pane's font.
+    int columnCharacterWidth() const;
+    static constexpr int kFolderPixelsPerCharacter = 7;
     const std::vector<int>& ColumnMap() const { return m_columnMap; }
     const QPixmap& upArrow() const { return m_upArrow; }
     const QPixmap& downArrow() const { return m_downArrow; }
@@ -165,6 +168,7 @@ protected:
     void CreateColumns();
     void folderChanged();
     void selectByNames();
+    QString selectionName(ui::TListItem* item);
     void clearItems();
     void applyBackgroundImage();
     QStringList detailTexts();

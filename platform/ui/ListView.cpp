@@ -81,13 +81,17 @@ QtKey qtKeyOf(TVirtualKey key) {
     }
 }
 
-// The character a key event types: Enter and Return give 13, other keys the
-// first character of their text, keys without text none.
+// The character a key event types: Enter and Return give 13 (10 with Ctrl, as
+// a line feed), other keys the first character of their text, keys without
+// text none. With Alt a key types no character: it is a system key (Alt+Enter
+// belongs to the properties command, not to opening).
 QChar characterOf(const QKeyEvent* event) {
+    if (event->modifiers() & Qt::AltModifier)
+        return {};
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return QChar(13);
+        return QChar(event->modifiers() & Qt::ControlModifier ? 10 : 13);
     case Qt::Key_Delete:
         return {};
     default:
@@ -137,6 +141,7 @@ struct TListView::Impl : QObject, ListViewHost {
     // Item state and its mirror in Qt's selection model.
     void setSelectedState(TListItem* item, bool value);
     std::vector<TListItem*> selectedItems() const;
+    TListItem* firstSelected();
     void mirrorSelection(const std::vector<TListItem*>& items);
     void mirrorCurrent();
     void reapplyMirror();
@@ -202,6 +207,11 @@ struct TListView::Impl : QObject, ListViewHost {
 
     TListItem* focused = nullptr;
     int selectedCount = 0;
+    // No item above this row is selected, while the array has not changed
+    // since (the generation it was taken at). It keeps Selected() linear over
+    // a run of change reports that each ask for the first selected item.
+    std::size_t noSelectionAbove = 0;
+    std::uint64_t noSelectionGeneration = 0;
     int dirtyFrom = INT_MAX;
     std::uint64_t generation = 0; // counts additions, removals and sorts
     int mirroring = 0;
@@ -383,8 +393,29 @@ void TListView::Impl::setSelectedState(TListItem* item, bool value) {
     if (item->m_selected == value)
         return;
     item->m_selected = value;
-    if (contains(item))
+    if (contains(item)) {
         selectedCount += value ? 1 : -1;
+        if (value && static_cast<std::size_t>(item->m_index) < noSelectionAbove)
+            noSelectionAbove = static_cast<std::size_t>(item->m_index);
+    }
+}
+
+TListItem* TListView::Impl::firstSelected() {
+    if (selectedCount == 0)
+        return nullptr;
+    if (noSelectionGeneration != generation) {
+        noSelectionGeneration = generation;
+        noSelectionAbove = 0;
+    }
+    const auto& items = q->m_items.m_items;
+    for (std::size_t row = noSelectionAbove; row < items.size(); ++row) {
+        if (items[row]->m_selected) {
+            noSelectionAbove = row;
+            return items[row].get();
+        }
+    }
+    noSelectionAbove = items.size();
+    return nullptr;
 }
 
 std::vector<TListItem*> TListView::Impl::selectedItems() const {
@@ -971,7 +1002,9 @@ void TListView::Impl::keyPressed(ListViewAccess& view, QKeyEvent* event) {
             if (!alive)
                 return;
         }
-        if (key == 0) {
+        if (key == 0 || (key != original && key == VK_SPACE)) {
+            // Consumed; a key replaced by a Space is a neutral key: it must
+            // not select the current item as a typed Space does.
             accepted = true;
         } else {
             const QtKey replacement = key == original ? QtKey{event->key(), {}} : qtKeyOf(key);
@@ -1414,13 +1447,7 @@ void TListView::setShowColumnHeaders(bool value) {
 }
 
 TListItem* TListView::Selected() const {
-    if (d->selectedCount == 0)
-        return nullptr;
-    for (const auto& item : m_items.m_items) {
-        if (item->m_selected)
-            return item.get();
-    }
-    return nullptr;
+    return d->firstSelected();
 }
 
 int TListView::SelCount() const {

@@ -1,5 +1,6 @@
 #include "platform/ui/ListViewModel.h"
 
+#include "platform/kernel/DisplayText.h"
 #include "platform/ui/Guard.h"
 
 #include <QBrush>
@@ -72,6 +73,12 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
 
     switch (role) {
     case Qt::DisplayRole:
+        // Drawn as a person reads them; the captions themselves stay as they are.
+        if (column == 0)
+            return kernel::displayText(item->m_caption);
+        if (column - 1 < item->m_subItems.size())
+            return kernel::displayText(item->m_subItems.at(column - 1));
+        return QString();
     case Qt::EditRole:
         if (column == 0)
             return item->m_caption;

@@ -139,7 +139,9 @@ protected:
             return userEvent(event);
         case QEvent::MouseButtonDblClick:
             userEvent(event);
-            m_host->doubleClicked();
+            // Only the left button's double-click opens.
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                m_host->doubleClicked();
             return true;
         default:
             return Base::viewportEvent(event);

@@ -2,12 +2,14 @@
 #include "app/OptionsFile.h"
 #include "platform/kernel/PathMapping.h"
 #include "platform/ui/Application.h"
+#include "support/ModalResponder.h"
 #include "support/TempDrive.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSplitterHandle>
 #include <QTest>
 #include <QtEndian>
@@ -172,6 +174,9 @@ TEST_F(MainWindow, AFailedSaveKeepsThePreviousFileAndTheWindow) {
     form.show();
     EXPECT_FALSE(closeWindow(form));
     EXPECT_TRUE(form.isVisible());
+    // The box comes after the close event has returned, never from inside it.
+    EXPECT_TRUE(boxes.isEmpty());
+    QCoreApplication::processEvents();
     EXPECT_EQ(boxes, QStringList{"Disk full."});
     EXPECT_EQ(readOptions(), previous);
     // No half-written file is left beside it.
@@ -181,6 +186,99 @@ TEST_F(MainWindow, AFailedSaveKeepsThePreviousFileAndTheWindow) {
     OptionsWriter::setWriteFunctionForTesting({});
     EXPECT_TRUE(closeWindow(form));
     EXPECT_TRUE(readOptions().contains("C:\\b\\"));
+}
+
+// A file in place of "options.dat" that cannot be opened, or may not be
+// replaced, is left alone: no box at start or at close, and the window closes.
+TEST_F(MainWindow, AnOptionsFileThatCannotBeReadOrReplacedIsLeftAloneSilently) {
+    const QByteArray path = drive.host("prog/options.dat");
+    const QByteArray readOnlyContent = counted("vim") + counted("C:\\a\\") + counted("C:\\b\\") +
+                                       counted("*") + counted("*") + int32(3) + int32(3);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+    } cases[] = {
+        {"a folder", [&] { ASSERT_EQ(::mkdir(path.constData(), 0755), 0); },
+         [&] {
+             struct stat st;
+             return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+         }},
+        {"a FIFO, which would block a plain open", [&] { ASSERT_EQ(::mkfifo(path.constData(), 0644), 0); },
+         [&] {
+             struct stat st;
+             return ::lstat(path.constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+         }},
+        {"a file made read-only",
+         [&] {
+             writeOptions(readOnlyContent);
+             ASSERT_EQ(::chmod(path.constData(), 0444), 0);
+         },
+         [&] { return readOptions() == readOnlyContent; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        removeHostTree(path);
+        c.make();
+        {
+            TMainForm form;
+            form.show();
+            EXPECT_TRUE(closeWindow(form));
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+        EXPECT_TRUE(c.unchanged());
+        EXPECT_EQ(QDir(QFile::decodeName(drive.host("prog"))).entryList(QDir::Files | QDir::Hidden | QDir::System |
+                                                                         QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList{"options.dat"}); // no temporary file left
+    }
+}
+
+// The error box of a failed save is a real, visible window.
+TEST_F(MainWindow, TheErrorBoxOfAFailedSaveIsVisible) {
+    application.setMessagePresenter({});
+    TMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    OptionsWriter::setWriteFunctionForTesting([](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    bool visible = false;
+    QString text;
+    answerNextModal([&](QWidget* box) {
+        visible = box->isVisible();
+        if (auto* message = qobject_cast<QMessageBox*>(box))
+            text = message->text();
+        box->close();
+    });
+    EXPECT_FALSE(closeWindow(form));
+    QTest::qWait(50);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(text, QStringLiteral("Disk full."));
+    EXPECT_TRUE(form.isVisible());
+    OptionsWriter::setWriteFunctionForTesting({});
+    EXPECT_TRUE(closeWindow(form));
+}
+
+TEST_F(MainWindow, AMinimumSizeKeepsThePanesAndTheToolbarUsable) {
+    TMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.frameGeometry().size(), QSize(696, 480)); // the outer size, frame included
+    form.resize(150, 120);
+    QCoreApplication::processEvents();
+    EXPECT_GE(form.width(), form.ToolBar1->minimumSizeHint().width());
+    // Every toolbar button shows its whole caption, and both panes have room.
+    for (QToolButton* button : form.ToolBar1->findChildren<QToolButton*>()) {
+        if (button->minimumWidth() != button->maximumWidth()) { // the last keeps its fixed width
+            EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+        }
+    }
+    EXPECT_GE(form.DadShellList1->height(), 60);
+    EXPECT_GE(form.DadShellList1->width(), 100);
+    EXPECT_GE(form.DadShellList2->width(), 100);
 }
 
 TEST_F(MainWindow, APaneViewStyleThatCannotBeWrittenIsNotReported) {

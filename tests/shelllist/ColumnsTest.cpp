@@ -56,12 +56,39 @@ TEST_F(Columns, TheFolderGivesTheColumns) {
     EXPECT_EQ(headers(), (QStringList{"Name", "Größe", "Typ", "Geändert am", "Attribute"}));
     EXPECT_EQ(pane.ShellColumnCount(), 5);
     EXPECT_EQ(pane.Columns()[1]->Alignment, rtl::TAlignment::taRightJustify);
-    EXPECT_EQ(pane.Columns()[0]->Width, 210);
+    EXPECT_EQ(pane.Columns()[0]->Width, 30 * pane.columnCharacterWidth());
     pane.setPath(QStringLiteral("C:\\"));
     pane.GoUp(); // the drives folder
     EXPECT_EQ(headers(), (QStringList{"Name", "Typ", "Gesamtgröße", "Freier Speicher"}));
     pane.setDetails(false);
     EXPECT_EQ(headers(), QStringList{"Name"});
+}
+
+// Widths are characters of the pane's own font: a full date and the size of a
+// file of twelve digits fit their columns whatever the font.
+TEST_F(Columns, AFullDateAndALargeSizeFitInAnyFont) {
+    const struct {
+        const char* name;
+        QFont font;
+    } fonts[] = {
+        {"the pane's own font", pane.font()},
+        {"DejaVu Sans 9", QFont(QStringLiteral("DejaVu Sans"), 9)},
+        {"Liberation Sans 11", QFont(QStringLiteral("Liberation Sans"), 11)},
+        {"a substituted 8-point font", QFont(QStringLiteral("MS Sans Serif"), 8)},
+        {"a large 14-point font", QFont(QStringLiteral("DejaVu Sans"), 14)},
+    };
+    constexpr int kCellPadding = 12; // the view's margins and focus frame around a text
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.name);
+        TDadShellList other; // a pane of its own: ordinary folders keep the widths they had
+        other.setFont(f.font);
+        other.setPath(QStringLiteral("C:\\f"));
+        const QFontMetrics metrics(other.font());
+        ASSERT_EQ(other.Columns()[1]->Caption, QStringLiteral("Größe"));
+        EXPECT_GE(other.Columns()[1]->Width, metrics.horizontalAdvance(QStringLiteral("976.562.500 KB")) + kCellPadding);
+        ASSERT_EQ(other.Columns()[3]->Caption, QStringLiteral("Geändert am"));
+        EXPECT_GE(other.Columns()[3]->Width, metrics.horizontalAdvance(QStringLiteral("28.12.2026 20:58")) + kCellPadding);
+    }
 }
 
 TEST_F(Columns, DetailTextsFollowTheColumnMap) {
@@ -133,11 +160,11 @@ TEST_F(Columns, ANarrowedColumnKeepsItsWidthInOrdinaryFolders) {
     EXPECT_EQ(pane.Columns()[1]->Width, 33);
     pane.GoUp();
     pane.GoUp(); // the drives folder: its own widths
-    EXPECT_EQ(pane.Columns()[1]->Width, 140);
+    EXPECT_EQ(pane.Columns()[1]->Width, 20 * pane.columnCharacterWidth());
     pane.setPath(QStringLiteral("C:\\f"));
     EXPECT_EQ(pane.Columns()[1]->Width, 33);
     pane.setPath(QStringLiteral("C:\\archiv.zip")); // not an ordinary folder
-    EXPECT_EQ(pane.Columns()[1]->Width, 70);
+    EXPECT_EQ(pane.Columns()[1]->Width, 10 * pane.columnCharacterWidth());
     pane.setPath(QStringLiteral("C:\\g"));
     EXPECT_EQ(pane.Columns()[1]->Width, 33);
 }

@@ -390,13 +390,14 @@ TEST_F(ListViewTest, AReplacedKeyActsAsItsReplacementAndAConsumedKeyNotAtAll) {
     std::vector<char16_t> presses;
     list.OnKeyPress = [&](TListView*, QChar& ch) { presses.push_back(ch.unicode()); };
 
-    // F5 becomes Space: the focused item is selected; F5 types nothing.
+    // F5 becomes Space: a neutral key, which selects nothing; F5 types nothing.
     list.OnKeyDown = [](TListView*, TVirtualKey& key, TShiftState) {
         if (key == VK_F1 + 4)
             key = VK_SPACE;
     };
     QTest::keyClick(view(), Qt::Key_F5);
-    EXPECT_TRUE(item(0)->Selected());
+    EXPECT_FALSE(item(0)->Selected());
+    EXPECT_EQ(list.SelCount(), 0);
     EXPECT_TRUE(presses.empty());
 
     // Down becomes Escape: the focus stays.
