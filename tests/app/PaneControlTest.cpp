@@ -6,6 +6,7 @@
 #include "support/ModalResponder.h"
 #include "support/TempDrive.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -131,6 +132,157 @@ TEST_F(PaneControl, EnterOpensAFolderThroughTheKeyPress) {
     item(left(), "sub")->setFocused(true);
     QTest::keyClick(focusIn(left()), Qt::Key_Return);
     EXPECT_EQ(left()->Path(), QStringLiteral("C:\\dir\\sub\\"));
+}
+
+// Only a plain or shifted Enter and a left double-click open the selected
+// folder; Ctrl+Enter types a line feed, Alt+Enter is a system key.
+TEST_F(PaneControl, OnlyEnterAndALeftDoubleClickOpen) {
+    enum Kind { Key, DoubleClick };
+    const struct {
+        const char* what;
+        Kind kind;
+        int keyOrButton;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } cases[] = {
+        {"Enter", Key, Qt::Key_Return, Qt::NoModifier, true},
+        {"Shift+Enter", Key, Qt::Key_Return, Qt::ShiftModifier, true},
+        {"Ctrl+Enter", Key, Qt::Key_Return, Qt::ControlModifier, false},
+        {"Alt+Enter", Key, Qt::Key_Return, Qt::AltModifier, false},
+        {"left double-click", DoubleClick, Qt::LeftButton, Qt::NoModifier, true},
+        {"right double-click", DoubleClick, Qt::RightButton, Qt::NoModifier, false},
+        {"middle double-click", DoubleClick, Qt::MiddleButton, Qt::NoModifier, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        left()->setPath(QStringLiteral("C:\\dir"));
+        selectOnly(left(), {"sub"});
+        item(left(), "sub")->setFocused(true);
+        QWidget* view = focusIn(left());
+        ASSERT_NE(view, nullptr);
+        if (c.kind == Key) {
+            QTest::keyClick(view, static_cast<Qt::Key>(c.keyOrButton), c.modifiers);
+        } else {
+            QWidget* viewport = view->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
+            QWidget* target = viewport ? viewport : view;
+            const QPoint at = item(left(), "sub")->DisplayRect(ui::TDisplayCode::drLabel).center();
+            QTest::mouseDClick(target, static_cast<Qt::MouseButton>(c.keyOrButton), c.modifiers,
+                               target->mapFrom(left(), at));
+        }
+        QCoreApplication::processEvents();
+        QApplication::closeAllWindows(); // a context menu a right click may have opened
+        form->show();
+        EXPECT_EQ(left()->Path(), c.opens ? QStringLiteral("C:\\dir\\sub\\") : QStringLiteral("C:\\dir\\"));
+    }
+}
+
+// A key the main window replaced by a Space (after opening a drive menu, or
+// a copy) must leave the selection as it was: the commands act on it.
+TEST_F(PaneControl, AReplacedKeyLeavesTheSelectionAlone) {
+    QWidget* view = focusIn(left());
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {"Alt+F1", Qt::Key_F1, Qt::AltModifier},
+        {"Alt+F2", Qt::Key_F2, Qt::AltModifier},
+        {"F5", Qt::Key_F5, Qt::NoModifier},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        selectOnly(left(), {"a.txt"});
+        item(left(), "b.txt")->setFocused(true);
+        QTest::keyClick(view, c.key, c.modifiers);
+        QCoreApplication::processEvents();
+        form->PopupMenu1->hide();
+        form->PopupMenu2->hide();
+        EXPECT_EQ(left()->SelCount(), 1);
+        EXPECT_TRUE(item(left(), "a.txt")->Selected());
+        EXPECT_FALSE(item(left(), "b.txt")->Selected());
+    }
+}
+
+TEST_F(PaneControl, ADriveButtonIsDownOnlyWhileItsMenuIsOpen) {
+    for (QToolButton* button : {form->DriveBtn1, form->DriveBtn2}) {
+        QMenu* menu = button == form->DriveBtn1 ? form->PopupMenu1 : form->PopupMenu2;
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->isCheckable());
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(menu->isVisible());
+            EXPECT_TRUE(button->isDown());
+            menu->hide();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(button->isDown());
+        }
+    }
+}
+
+// Entering a folder makes its first item selected and current, so the next
+// key acts from it: Enter, Down, Enter opens the second folder.
+TEST_F(PaneControl, EnteringAFolderMakesItsFirstItemCurrent) {
+    drive.makeDir("tree");
+    drive.makeDir("tree/eins");
+    drive.makeDir("tree/zwei");
+    drive.makeDir("tree/drei");
+    left()->setPath(QStringLiteral("C:\\"));
+    selectOnly(left(), {"tree"});
+    item(left(), "tree")->setFocused(true);
+    QWidget* view = focusIn(left());
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_EQ(left()->Path(), QStringLiteral("C:\\tree\\"));
+    EXPECT_EQ(left()->ItemFocused(), left()->Items()[0]);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(left()->Path(), QStringLiteral("C:\\tree\\eins\\")); // drei, eins, zwei
+    form->ParentButton->click();
+    EXPECT_EQ(left()->ItemFocused(), left()->Items()[0]);
+    QTest::keyClick(focusIn(left()), Qt::Key_End);
+    EXPECT_EQ(left()->ItemFocused(), left()->Items()[2]);
+}
+
+// The label and the status line follow every fill, also one that sends no
+// change report: an empty folder, a re-read whose selected file is gone.
+TEST_F(PaneControl, TheLabelAndTheStatusLineFollowEveryFill) {
+    drive.makeDir("leer");
+    left()->setPath(QStringLiteral("C:\\leer"));
+    EXPECT_EQ(left()->Items().Count(), 0);
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("C:\\leer\\"));
+    EXPECT_EQ(form->StatusBar2->currentMessage(), QString());
+
+    left()->setPath(QStringLiteral("C:\\dir"));
+    selectOnly(left(), {"a.txt"});
+    ASSERT_TRUE(form->StatusBar2->currentMessage().startsWith(QStringLiteral("a.txt;")));
+    ASSERT_EQ(::unlink(drive.host("dir/a.txt").constData()), 0);
+    form->findChild<QAction*>(QStringLiteral("Neulesen1"))->trigger();
+    EXPECT_EQ(left()->SelCount(), 0);
+    EXPECT_EQ(form->StatusBar2->currentMessage(), QString());
+}
+
+// Reserved characters are drawn as themselves and control characters as
+// visible symbols; the names handed on keep their stand-ins.
+TEST_F(PaneControl, OddNamesAreShownReadably) {
+    drive.makeDir("odd");
+    drive.makeFile("odd/a:b?c");
+    drive.makeFile("odd/zeile\neu");
+    drive.makeFile("odd/tab\tname");
+    left()->setPath(QStringLiteral("C:\\odd"));
+    QStringList shown;
+    for (int i = 0; i < left()->Items().Count(); ++i)
+        shown.append(left()->Items()[i]->Caption());
+    QAbstractItemView* view = left()->findChild<QAbstractItemView*>();
+    ASSERT_NE(view, nullptr);
+    QStringList drawn;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        drawn.append(view->model()->index(row, 0).data(Qt::DisplayRole).toString());
+    drawn.sort();
+    EXPECT_EQ(drawn, (QStringList{QStringLiteral("a:b?c"), QStringLiteral("tab\u2409name"),
+                                  QStringLiteral("zeile\u240Aeu")}));
+    // The captions keep the stand-ins that map back to the host names.
+    EXPECT_TRUE(shown.contains(QString(QStringLiteral("a")) + QChar(0xF000 + ':') + QStringLiteral("b") +
+                               QChar(0xF000 + '?') + QStringLiteral("c")));
 }
 
 TEST_F(PaneControl, KeyTable) {
