@@ -148,6 +148,8 @@ private:
     QWidget* buildPane(bool left);
     void loadOptions();
     void applyOuterSize();
+    // The item each pane's status line describes, as last shown (null: none).
+    ui::TListItem* m_statusItem[2] = {nullptr, nullptr};
     bool m_outerSizeApplied = false;
     void selectFirstItems();
 };

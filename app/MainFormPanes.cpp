@@ -37,7 +37,13 @@ void TMainForm::wirePanes() {
         list->OnKeyDown = [this, list](ui::TListView*, ui::TVirtualKey& key, ui::TShiftState shift) {
             keyDown(list, key, shift);
         };
-        list->OnChange = [this, p](ui::TListView*, ui::TListItem*, ui::TItemChange) {
+        list->OnChange = [this, p](ui::TListView*, ui::TListItem* changed, ui::TItemChange) {
+            // The status line describes the first selected item: a report about
+            // another item that leaves it first changes nothing shown. (Selecting
+            // or deselecting many items reports each; this keeps that linear.)
+            ui::TListItem* shown = m_statusItem[p.index];
+            if (shown && changed != shown && p.list->Selected() == shown)
+                return;
             updateLabelAndStatus(p.list, p.label, p.status);
         };
         // The label and the status line also follow every fill: an empty folder
@@ -244,6 +250,7 @@ void TMainForm::updateLabelAndStatus(TDadShellList* pane, QLabel* label, QStatus
         text += "; " + kernel::wideToAnsi(pane->ShellBrowser().GetDetailsText(3, false));
     }
     status->showMessage(kernel::displayText(kernel::ansiToWide(text)));
+    m_statusItem[pane == DadShellList1 ? 0 : 1] = pane->Selected();
 }
 
 void TMainForm::DadShellList1Change() { updateLabelAndStatus(DadShellList1, Label1, StatusBar2); }

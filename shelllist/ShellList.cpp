@@ -691,16 +691,23 @@ void TDadShellList::selectByNames() {
     // case is resolved by the folder, as the name may be spelt differently
     // from the item it names; one that matches no item at all is gone.
     QHash<QString, TListItem*> exact;
-    QSet<QString> folded;
     exact.reserve(Items().Count());
     for (int i = 0; i < Items().Count(); ++i) {
         TListItem* item = Items()[i];
-        const QString name = selectionName(item);
-        if (name.isEmpty())
-            continue;
-        exact.insert(name, item);
-        folded.insert(name.toCaseFolded());
+        QString name = selectionName(item);
+        if (!name.isEmpty())
+            exact.insert(std::move(name), item);
     }
+    // The names ignoring case, made only when a name is not found as it is.
+    QSet<QString> folded;
+    const auto matchesIgnoringCase = [&](const QString& name) {
+        if (folded.isEmpty()) {
+            folded.reserve(exact.size());
+            for (auto it = exact.cbegin(); it != exact.cend(); ++it)
+                folded.insert(it.key().toCaseFolded());
+        }
+        return folded.contains(name.toCaseFolded());
+    };
     TListItem* last = nullptr;
     Items().BeginUpdate();
     try {
@@ -710,7 +717,7 @@ void TDadShellList::selectByNames() {
                 last = item;
                 continue;
             }
-            if (!folded.contains(name.toCaseFolded()))
+            if (!matchesIgnoringCase(name))
                 continue;
             try {
                 m_browser.setObjectName(name);
