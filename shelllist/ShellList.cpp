@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QHash>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
@@ -23,9 +24,6 @@ using ui::TListItem;
 static void initComponentResources() { Q_INIT_RESOURCE(components); }
 
 namespace {
-// The sort direction as a sign, shared by all lists and set right before each sort.
-int g_sortSign = 1;
-
 // An arrow resource on the header's own background: white is transparent.
 QPixmap headerArrow(const QString& resource) {
     QImage arrow(resource);
@@ -44,8 +42,6 @@ QPixmap headerArrow(const QString& resource) {
     painter.drawImage(0, 0, arrow);
     return result;
 }
-
-int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 } // namespace
 
 TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
@@ -434,7 +430,7 @@ void TDadShellList::CreateColumns() {
 // ---- Sorting ---------------------------------------------------------------
 
 void TDadShellList::setSortColumnByClick(int column) {
-    m_sortDescending = column == m_sortColumn && !m_sortDescending;
+    m_sorter.setDescending(column == m_sortColumn && !m_sorter.descending());
     m_sortColumn = column;
     SortItems();
     UpdateSortArrows();
@@ -443,7 +439,7 @@ void TDadShellList::setSortColumnByClick(int column) {
 void TDadShellList::UpdateSortArrows() {
     for (int i = 0; i < Columns().Count(); ++i) {
         ui::TListColumn* column = Columns()[i];
-        column->HeaderBitmap = i == m_sortColumn ? (m_sortDescending ? m_downArrow : m_upArrow) : QPixmap();
+        column->HeaderBitmap = i == m_sortColumn ? (m_sorter.descending() ? m_downArrow : m_upArrow) : QPixmap();
         column->BitmapOnRight = true;
     }
     Columns().Changed();
@@ -461,7 +457,7 @@ int TDadShellList::compareItems(TListItem* a, TListItem* b, bool folderCompare, 
         if (!folder || !ra || !rb)
             return 0;
         const com::HRESULT hr = folder->CompareIDs(shellColumn, ra->idList, rb->idList);
-        return com::SUCCEEDED(hr) ? shellns::compareOrder(hr) * g_sortSign : 0;
+        return com::SUCCEEDED(hr) ? shellns::compareOrder(hr) * m_sorter.sign() : 0;
     }
     QString textA, textB;
     if (m_sortColumn == 0) {
@@ -476,116 +472,26 @@ int TDadShellList::compareItems(TListItem* a, TListItem* b, bool folderCompare, 
         textA = sub < a->SubItems().size() ? a->SubItems()[sub] : QString();
         textB = sub < b->SubItems().size() ? b->SubItems()[sub] : QString();
     }
-    static QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    int result = sign(collator.compare(textA, textB)) * g_sortSign;
+    int result = m_sorter.compareTexts(textA, textB);
     if (OnCompare)
-        OnCompare(this, a, b, g_sortSign, result);
+        OnCompare(this, a, b, m_sorter.sign(), result);
     return result;
-}
-
-bool TDadShellList::sortByKeys(int shellColumn) {
-    // Sorting through keys made once per item gives exactly the folder's order for
-    // names, sizes and dates of files, at a fraction of the cost of a comparison call
-    // each. The keys lie in one buffer; their first sixteen bytes are kept beside
-    // it, which decides most comparisons without reading the buffer.
-    struct Entry {
-        std::uint64_t head1 = 0;
-        std::uint64_t head2 = 0;
-        std::uint32_t offset;
-        std::uint32_t length;
-        TListItem* item;
-    };
-    const int count = Items().Count();
-    constexpr int kAhead = 32; // items whose memory is fetched ahead of use
-
-    // The items, their records and their id lists lie scattered over the heap:
-    // one pass per level, each fetching ahead, keeps the memory busy.
-    std::vector<TListItem*> items(count);
-    for (int i = 0; i < count; ++i)
-        items[i] = Items()[i];
-    std::vector<const TDadShellListItem*> records(count);
-    for (int i = 0; i < count; ++i) {
-        if (i + kAhead < count)
-            __builtin_prefetch(items[i + kAhead]);
-        records[i] = record(items[i]);
-        if (!records[i])
-            return false;
-    }
-    std::vector<IdListSpan> ids(count);
-    for (int i = 0; i < count; ++i) {
-        if (i + kAhead < count)
-            __builtin_prefetch(records[i + kAhead]);
-        ids[i] = records[i]->parentEntry ? IdListSpan() : records[i]->idList.view();
-    }
-
-    QByteArray keys;
-    keys.reserve(static_cast<qsizetype>(count) * 48);
-    std::vector<Entry> entries;
-    entries.reserve(count);
-    std::vector<TListItem*> order; // the parent entry comes first either way
-    order.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        if (i + kAhead < count)
-            __builtin_prefetch(ids[i + kAhead].data());
-        if (!ids[i].data()) {
-            order.push_back(items[i]);
-            continue;
-        }
-        const qsizetype offset = keys.size();
-        if (!shellns::appendItemSortKey(keys, ids[i], shellColumn) || keys.size() > 0xFFFFFFFFll)
-            return false;
-        entries.push_back({0, 0, static_cast<std::uint32_t>(offset),
-                           static_cast<std::uint32_t>(keys.size() - offset), items[i]});
-    }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(keys.constData());
-    // Bytes every key shares decide nothing: the heads begin after them.
-    std::uint32_t common = entries.empty() ? 0 : entries.front().length;
-    for (const Entry& e : entries) {
-        const Entry& first = entries.front();
-        std::uint32_t same = 0;
-        const std::uint32_t limit = std::min({common, e.length, first.length});
-        while (same < limit && bytes[e.offset + same] == bytes[first.offset + same])
-            ++same;
-        common = same;
-    }
-    for (Entry& e : entries) {
-        for (std::uint32_t i = common; i < common + 16; ++i) {
-            std::uint64_t& head = i < common + 8 ? e.head1 : e.head2;
-            head = (head << 8) | (i < e.length ? bytes[e.offset + i] : 0);
-        }
-    }
-    std::sort(entries.begin(), entries.end(), [bytes, common](const Entry& a, const Entry& b) {
-        if (a.head1 != b.head1)
-            return a.head1 < b.head1;
-        if (a.head2 != b.head2)
-            return a.head2 < b.head2;
-        const int r = std::memcmp(bytes + a.offset + common, bytes + b.offset + common,
-                                  std::min(a.length, b.length) - common);
-        return r != 0 ? r < 0 : a.length < b.length;
-    });
-    if (g_sortSign > 0) {
-        for (const Entry& e : entries)
-            order.push_back(e.item);
-    } else {
-        for (auto e = entries.rbegin(); e != entries.rend(); ++e)
-            order.push_back(e->item);
-    }
-    return ReorderItems(order);
 }
 
 void TDadShellList::SortItems() {
     if (m_sortColumn >= Columns().Count())
         m_sortColumn = 0;
-    g_sortSign = m_sortDescending ? -1 : 1;
     const bool folderCompare = m_sortColumn < m_shellColumnCount && !OnCompare;
     const int shellColumn =
         m_sortColumn < static_cast<int>(m_columnMap.size()) ? m_columnMap[m_sortColumn] : m_sortColumn;
-    if (folderCompare && sortByKeys(shellColumn))
-        return;
+    if (folderCompare) {
+        std::vector<TListItem*> items(static_cast<std::size_t>(Items().Count()));
+        for (int i = 0; i < Items().Count(); ++i)
+            items[static_cast<std::size_t>(i)] = Items()[i];
+        const auto order = m_sorter.orderByKeys(items, shellColumn);
+        if (order && ReorderItems(*order))
+            return;
+    }
     CustomSort([this, folderCompare, shellColumn](TListItem* a, TListItem* b,
                                                   std::intptr_t) { return compareItems(a, b, folderCompare, shellColumn); },
                0);
@@ -599,45 +505,32 @@ void TDadShellList::FullRefresh() {
     // list cleared, once those exist.
     if (OnBeforeFullRefresh)
         OnBeforeFullRefresh(this);
-    m_fullRefreshing = true;
     const QStringList selected = SelectedFiles().strings();
-    const auto finish = [this] {
-        m_fullRefreshing = false;
-        // The notifier's enabled state follows AutomaticRefresh here.
-    };
-    try {
+    const QScopedValueRollback refreshing(m_fullRefreshing, true);
+    // The notifier's enabled state follows AutomaticRefresh when this ends, once it exists.
+    {
         Items().BeginUpdate();
-        try {
-            clearItems();
-            m_folderIdList.reset();
-            m_thumbnailImages.Clear();
-            CreateColumns();
-            if (m_browser.folderIdListView().data())
-                m_browser.SetFolderIDList(m_browser.folderIdListView()); // a new enumeration
-            while (m_browser.NextObject())
-                AddShellItem(m_details);
-            if (m_showParentFolder)
-                AddParentFolderItem();
-            SortItems();
-            UpdateSortArrows();
-        } catch (...) {
-            Items().EndUpdate();
-            throw;
-        }
-        Items().EndUpdate();
-
-        m_selectedNames.Clear();
-        m_selectedNames.AddStrings(selected);
-        if (OnPopulated)
-            OnPopulated(this);
-        if (OnPathChanged)
-            OnPathChanged(this);
-        // With AutomaticRefresh the notifier watches FolderIdList() from here.
-    } catch (...) {
-        finish();
-        throw;
+        const auto endUpdate = qScopeGuard([this] { Items().EndUpdate(); });
+        clearItems();
+        m_folderIdList.reset();
+        m_thumbnailImages.Clear();
+        CreateColumns();
+        if (m_browser.folderIdListView().data())
+            m_browser.SetFolderIDList(m_browser.folderIdListView()); // a new enumeration
+        while (m_browser.NextObject())
+            AddShellItem(m_details);
+        if (m_showParentFolder)
+            AddParentFolderItem();
+        SortItems();
+        UpdateSortArrows();
     }
-    finish();
+    m_selectedNames.Clear();
+    m_selectedNames.AddStrings(selected);
+    if (OnPopulated)
+        OnPopulated(this);
+    if (OnPathChanged)
+        OnPathChanged(this);
+    // With AutomaticRefresh the notifier watches FolderIdList() from here.
 }
 
 void TDadShellList::Refresh() {
@@ -677,14 +570,10 @@ QString TDadShellList::selectionName(ui::TListItem* item) {
 void TDadShellList::selectByNames() {
     if (m_selecting)
         return;
-    if (m_selectedNames.isEmpty()) {
-        m_selecting = true;
-        ClearSelection();
-        m_selecting = false;
-        return;
-    }
     const QScopedValueRollback selecting(m_selecting, true);
     ClearSelection();
+    if (m_selectedNames.isEmpty())
+        return;
     // Each name is looked for among the items through an index made in one
     // pass, so that re-selecting many names stays linear. A name that is an
     // item's exact name is that item; one that matches an item only ignoring
@@ -709,8 +598,9 @@ void TDadShellList::selectByNames() {
         return folded.contains(name.toCaseFolded());
     };
     TListItem* last = nullptr;
-    Items().BeginUpdate();
-    try {
+    {
+        Items().BeginUpdate();
+        const auto endUpdate = qScopeGuard([this] { Items().EndUpdate(); });
         for (const QString& name : m_selectedNames.strings()) {
             if (TListItem* item = exact.value(name)) {
                 item->setSelected(true);
@@ -730,11 +620,7 @@ void TDadShellList::selectByNames() {
                 last = Items()[index];
             }
         }
-    } catch (...) {
-        Items().EndUpdate();
-        throw;
     }
-    Items().EndUpdate();
     // The last item found is the focused one, in view.
     if (last) {
         last->setFocused(true);
@@ -797,14 +683,12 @@ bool TDadShellList::GoUp() {
 }
 
 void TDadShellList::ChangeFolder(IdListSpan folder) {
-    try {
-        m_browser.SetFolderIDList(folder);
-        ClearSelection();
-        FullRefresh();
-    } catch (...) {
-        clearItems();
-        throw;
-    }
+    // A folder that cannot be shown leaves an empty list, not the old folder's items.
+    auto clearOnFailure = qScopeGuard([this] { clearItems(); });
+    m_browser.SetFolderIDList(folder);
+    ClearSelection();
+    FullRefresh();
+    clearOnFailure.dismiss();
 }
 
 int TDadShellList::ChangeFolderAndSelect(IdListSpan folder, IdListSpan item) {

@@ -7,6 +7,7 @@
 #include "platform/ui/ListView.h"
 #include "shell/DadSystemImageList.h"
 #include "shell/ShellBrowser.h"
+#include "shelllist/PaneSorter.h"
 #include "shelllist/ShellListItem.h"
 
 #include <QImage>
@@ -151,7 +152,7 @@ public:
     // As a click on the header of list column c does.
     void setSortColumnByClick(int column);
     int SortColumn() const { return m_sortColumn; }
-    bool SortDescending() const { return m_sortDescending; }
+    bool SortDescending() const { return m_sorter.descending(); }
     int ShellColumnCount() const { return m_shellColumnCount; }
     // The pixels of one character of a column width, in the pane's font.
     int columnCharacterWidth() const;
@@ -172,7 +173,6 @@ protected:
     void clearItems();
     void applyBackgroundImage();
     QStringList detailTexts();
-    bool sortByKeys(int shellColumn);
     int compareItems(ui::TListItem* a, ui::TListItem* b, bool folderCompare, int shellColumn);
 
 private:
@@ -181,6 +181,25 @@ private:
     TDadSystemImageList m_largeImages;
     ui::TImageList m_thumbnailImages{100, 100};
     rtl::TStringList m_selectedNames;
+
+    // The pane's refresh and selection states:
+    //
+    //   Idle ──FullRefresh──▶ Refreshing ──fill done──▶ Selecting ──▶ Idle
+    //                          (m_fullRefreshing)        (m_selecting, also set)
+    //
+    // - Idle: the items match the folder as last read; m_selectedNames is either
+    //   empty (made again from the selected items when asked) or the names just
+    //   selected. Every change report of the list empties it, since the user's
+    //   selection is the truth.
+    // - Refreshing: the names of the selection were taken, the items are being
+    //   replaced inside one update bracket. Refresh() does nothing here (a
+    //   report reaching it from the fill would start a refresh inside one).
+    // - Selecting: the names are selected again (selectByNames). Change reports
+    //   caused by it leave m_selectedNames alone, and a change of the names list
+    //   during it does not start another selection.
+    // Both flags are scoped (restored on every exit, an exception included), so
+    // a failing refresh always returns to Idle. Destruction sets m_selecting for
+    // good: reports from the items being freed act on nothing.
     bool m_selecting = false;
     bool m_fullRefreshing = false;
     bool m_windowCreated = false;
@@ -202,7 +221,7 @@ private:
 
     int m_shellColumnCount = 0;
     int m_sortColumn = 0;
-    bool m_sortDescending = false;
+    TPaneSorter m_sorter;
     std::array<int, 255> m_savedWidths{};
     std::vector<int> m_columnMap;
     bool m_keepsLayout = false;
