@@ -377,6 +377,60 @@ TEST_F(BrowserTree, FileSystemOnlyKeepsRecycleNamesInTheTrash) {
     qunsetenv("XDG_DATA_HOME");
 }
 
+// Points an environment variable elsewhere for the lifetime of the object.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~EnvironmentOverride() {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The desktop has the user's desktop folder as its path; without one it is a
+// virtual folder with no path, so going up never shows or stores a made-up one.
+TEST_F(BrowserTree, TheDesktopHasAPathOnlyWhenTheUserHasADesktopFolder) {
+    drive.makeDir("home");
+    const EnvironmentOverride home("HOME", drive.host("home"));
+    const EnvironmentOverride config("XDG_CONFIG_HOME", drive.host("home/.config"));
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        const char* path;
+    } cases[] = {
+        {"no desktop folder", [] {}, ""},
+        {"a file named like it", [this] { drive.makeFile("home/Desktop"); }, ""},
+        {"a desktop folder",
+         [this] {
+             ::unlink(drive.host("home/Desktop").constData());
+             drive.makeDir("home/Desktop");
+         },
+         "C:\\home\\Desktop\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        TShellBrowser browser;
+        browser.setFolder(QStringLiteral("C:\\"));
+        ASSERT_TRUE(browser.GoToParent());
+        EXPECT_EQ(browser.SpecialFolder(), SF_DRIVES);
+        ASSERT_TRUE(browser.GoToParent());
+        EXPECT_EQ(browser.SpecialFolder(), SF_DESKTOP);
+        EXPECT_EQ(browser.Folder(), QString::fromUtf8(c.path));
+        EXPECT_EQ(IDListToPath(ShellRuntime::emptyIdList()), QString::fromUtf8(c.path).chopped(c.path[0] ? 1 : 0));
+    }
+}
+
 TEST_F(BrowserTree, FileSystemOnlyInTheDesktop) {
     TShellBrowser browser;
     browser.setFileSystemOnly(true);
