@@ -3,7 +3,10 @@
 // ShellExecute). A program (an executable file, or a name found on the search
 // path, with or without ".exe") is started with the parameters; a document, a
 // folder or a web address is opened with the desktop's default application
-// (xdg-open). Programs start detached, never through a shell, with their
+// (xdg-open). A program is a file we may execute that starts as one (an ELF
+// header or a "#!" line), reached through links, named as a program: no
+// extension or .exe, .sh, .appimage, .run (the name given and the name of the
+// file reached). Programs start detached, never through a shell, with their
 // arguments as a list. Results are returned, never shown.
 
 #include "platform/kernel/WinTypes.h"

@@ -96,6 +96,56 @@ TEST_F(ShellExecute, AProgramGetsItsArgumentsAsAListWithPathsMapped) {
     }
 }
 
+// Whether a file is run or opened is decided by the file it leads to and by
+// its content, not by the name clicked alone.
+TEST_F(ShellExecute, OnlyProgramsAreRunEverythingElseIsOpened) {
+    const auto makeExecutable = [this](const QByteArray& name, const QByteArray& content, mode_t mode = 0755) {
+        drive.makeFile(name, content);
+        ASSERT_EQ(::chmod(drive.host(name).constData(), mode), 0);
+    };
+    const auto makeLink = [this](const QByteArray& name, const QByteArray& target) {
+        ASSERT_EQ(::symlink(target.constData(), drive.host(name).constData()), 0);
+    };
+    makeExecutable("elf", QByteArray("\x7f" "ELF\x02\x01\x01", 7));
+    makeExecutable("README", "Lies mich zuerst.\n"); // every file is executable on exFAT
+    makeExecutable("leer", "");
+    makeExecutable("nicht-ausfuehrbar", "#!/bin/sh\n", 0644);
+    makeExecutable("Foto.jpg", "#!/bin/sh\n");
+    makeLink("Foto", "Foto.jpg");
+    makeLink("Bild.jpg", "bin/prog");
+    makeLink("starter", "bin/prog");
+    makeLink("kaputt", "fehlt");
+    const struct {
+        const char* file;
+        bool run;
+    } cases[] = {
+        {"elf", true},
+        {"bin/prog", true},
+        {"starter", true},
+        {"README", false},
+        {"leer", false},
+        {"nicht-ausfuehrbar", false},
+        {"Foto.jpg", false},
+        {"Foto", false},
+        {"Bild.jpg", false},
+        {"kaputt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        started.clear();
+        QString file = QStringLiteral("C:\\") + QString::fromUtf8(c.file);
+        file.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        EXPECT_GT(open(file), 32);
+        ASSERT_EQ(started.size(), 1);
+        if (c.run) {
+            EXPECT_EQ(started[0].program, drive.host(c.file));
+        } else {
+            EXPECT_TRUE(started[0].program.endsWith("/xdg-open")) << started[0].program.constData();
+            EXPECT_EQ(started[0].arguments, QList<QByteArray>{drive.host(c.file)});
+        }
+    }
+}
+
 TEST_F(ShellExecute, FindsProgramsInTheFolderGivenAndOnTheSearchPath) {
     EXPECT_GT(open(QStringLiteral("prog"), {}, QStringLiteral("C:\\bin")), 32);
     EXPECT_GT(open(QStringLiteral("sh.exe"), QStringLiteral("-c")), 32);
