@@ -201,6 +201,12 @@ bool isBareName(const QString& file) {
            !file.contains(QLatin1Char(':'));
 }
 
+// "C:\..." (or "C:/..."): a path from a drive's root.
+bool isDrivePath(const QString& text) {
+    return text.size() >= 3 && text[0].isLetter() && text[0].unicode() < 0x80 && text[1] == QLatin1Char(':') &&
+           (text[2] == QLatin1Char('\\') || text[2] == QLatin1Char('/'));
+}
+
 bool isRelative(const QString& file) {
     return !file.startsWith(QLatin1Char('\\')) && !file.startsWith(QLatin1Char('/')) &&
            !(file.size() >= 2 && file[1] == QLatin1Char(':'));
@@ -277,12 +283,24 @@ QStringList splitCommandLine(QStringView text) {
 }
 
 QList<QByteArray> hostArguments(const QString& parameters) {
-    const QString whole = parameters.trimmed();
-    if (whole.isEmpty())
+    const QString trimmed = parameters.trimmed();
+    if (trimmed.isEmpty())
         return {};
-    const kernel::HostPath wholePath = kernel::windowsToHost(whole);
-    if (wholePath.found())
-        return {wholePath.hostPath};
+    // A text that names a file is one argument: as it stands first, since a
+    // name may end in a blank, then without the blanks around it.
+    for (const QString& whole : {parameters, trimmed}) {
+        const kernel::HostPath path = kernel::windowsToHost(whole);
+        if (path.found())
+            return {path.hostPath};
+    }
+    // A path on a drive is a document's path even when no file has it as
+    // written (its name did not survive the 8-bit code page, or the file is
+    // gone): still one argument, never words that a program could take for
+    // options. In an existing folder it is the host path of that name.
+    if (isDrivePath(parameters)) {
+        const kernel::HostPath path = kernel::windowsToHost(parameters);
+        return {path.state == kernel::PathState::MissingLeaf ? path.hostPath : kernel::wideToAnsi(parameters)};
+    }
     QList<QByteArray> result;
     for (const QString& argument : splitCommandLine(parameters)) {
         const kernel::HostPath host = argument.isEmpty() ? kernel::HostPath{} : kernel::windowsToHost(argument);

@@ -47,8 +47,11 @@ int ShellExecuteA(kernel::HWND owner, const QByteArray& operation, const QByteAr
 QStringList splitCommandLine(QStringView parameters);
 
 // The host arguments for a parameter text: the whole text as one host path
-// when it names an existing file, else each argument, those that name an
-// existing file or folder as their host paths.
+// when it names an existing file (as it stands, else without the blanks
+// around it); the whole text as one argument when it is a path from a drive's
+// root (the host path of the name in an existing folder, else the text);
+// else each argument, those that name an existing file or folder as their
+// host paths.
 QList<QByteArray> hostArguments(const QString& parameters);
 
 // How a program is started: its host path, its arguments (without the program

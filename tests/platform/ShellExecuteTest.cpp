@@ -1,4 +1,6 @@
 #include "platform/fileops/ShellExecute.h"
+#include "platform/kernel/CodePage.h"
+#include "platform/kernel/HostNames.h"
 #include "support/TempDrive.h"
 
 #include <QFile>
@@ -94,6 +96,42 @@ TEST_F(ShellExecute, AProgramGetsItsArgumentsAsAListWithPathsMapped) {
         EXPECT_EQ(started[0].arguments, c.arguments);
         EXPECT_EQ(started[0].folder, drive.host("Mein Ordner"));
     }
+}
+
+// The edit command hands a document's path as the whole parameter text, built
+// in the 8-bit code page and without quotes. Whatever the name holds, the
+// editor gets it as one argument: never as words it could take for options
+// (vim runs "+!cmd" as a shell command).
+TEST_F(ShellExecute, ADocumentPathIsOneArgument) {
+    const QByteArray trap = "Notiz +!touch${IFS}pwned ";
+    drive.makeFile("Mein Ordner/" + trap, "text");
+    // A host name holding the bytes of a private-use character: its 8-bit
+    // form reads back as another name, which no file has.
+    const QByteArray lost = "Notiz \xEF\x80\xBC +!touch pwned";
+    drive.makeFile("Mein Ordner/" + lost, "text");
+    const QByteArray folder8 = "C:\\Mein Ordner\\";
+    const struct {
+        const char* name;
+        QByteArray parameters; // 8-bit, as the edit command builds it
+        QByteArray argument;
+    } cases[] = {
+        {"a name with a trailing blank", folder8 + trap, drive.host("Mein Ordner/" + trap)},
+        {"the same name without its blank", folder8 + trap.trimmed(),
+         drive.host("Mein Ordner/" + trap.trimmed())},
+        {"a name whose bytes do not survive the code page",
+         folder8 + kernel::wideToAnsi(kernel::hostNameToWide(lost)),
+         drive.host("Mein Ordner/Notiz < +!touch pwned")},
+        {"a file removed meanwhile", folder8 + "weg -c x.txt", drive.host("Mein Ordner/weg -c x.txt")},
+        {"a folder removed meanwhile", "C:\\Fehlt\\a -c b.txt", "C:\\Fehlt\\a -c b.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        started.clear();
+        EXPECT_GT(fileops::ShellExecuteA({}, "open", "C:\\bin\\prog", c.parameters, {}, fileops::SW_SHOW), 32);
+        ASSERT_EQ(started.size(), 1);
+        EXPECT_EQ(started[0].arguments, QList<QByteArray>{c.argument});
+    }
+    EXPECT_FALSE(drive.exists("pwned"));
 }
 
 // Whether a file is run or opened is decided by the file it leads to and by
