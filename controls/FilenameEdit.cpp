@@ -7,6 +7,7 @@
 #include "shell/ShellUtils.h"
 
 #include <QStyle>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -77,7 +78,9 @@ bool TFilenameEdit::isValidFileName(const QString& fileName) {
 }
 
 QString TFilenameEdit::quotedIfBlank(const QString& path) {
-    if (path.contains(QLatin1Char(' ')) && !path.startsWith(QLatin1Char('"')))
+    // The same blanks as the read rule splits at, or a name would lose its
+    // tail on the way back.
+    if (std::any_of(path.begin(), path.end(), isBlank) && !path.startsWith(QLatin1Char('"')))
         return QLatin1Char('"') + path + QLatin1Char('"');
     return path;
 }
@@ -89,9 +92,12 @@ void TFilenameEdit::setFileName(const QString& value) {
         clear();
         return;
     }
-    if (!isValidFileName(fileNameOfText(value)))
+    // Checked is the file name the edit will give back, all of it: the quotes
+    // put around a value with blanks make the whole value its file name.
+    const QString text = quotedIfBlank(value);
+    if (!isValidFileName(fileNameOfText(text)))
         throw rtl::EGeneralError(QStringLiteral("Ungültiger Dateiname - %1").arg(value));
-    setText(quotedIfBlank(value));
+    setText(text);
 }
 
 void TFilenameEdit::ButtonClick() {

@@ -13,14 +13,16 @@ public:
     explicit TFilenameEdit(QWidget* parent = nullptr);
 
     // The file name: the whole text when it names an existing file, otherwise
-    // the first word of the text read as a command line (blanks separate words;
-    // a double quote that opens a word groups it up to the next quote, and the
-    // quotes are dropped). Empty text gives an empty file name.
+    // the first word of the text read as a command line (blanks, spaces and
+    // tabs alike, separate words; a double quote that opens a word groups it
+    // up to the next quote, and the quotes are dropped). Empty text gives an
+    // empty file name.
     QString FileName() const;
-    // Empty empties the edit. Otherwise the value's file name must hold none of
-    // < > " [ ] |, else "Ungültiger Dateiname - <value>" is raised and the text
-    // stays; a value with a blank that does not begin with a double quote is
-    // put into the edit in double quotes.
+    // Empty empties the edit. Otherwise a value with a blank that does not
+    // begin with a double quote is put into the edit in double quotes, so that
+    // FileName() gives it back whole; the file name the edit then holds must
+    // contain none of < > " [ ] |, else "Ungültiger Dateiname - <value>" is
+    // raised and the text stays.
     void setFileName(const QString& value);
 
     // The browse dialog's filter ("description|patterns" pairs), default
@@ -43,7 +45,7 @@ public:
     // file name is acceptable.
     static QString fileNameOfText(const QString& text);
     static bool isValidFileName(const QString& fileName);
-    // A path with a blank in double quotes, unless it begins with one.
+    // A path with a blank (space or tab) in double quotes, unless it begins with one.
     static QString quotedIfBlank(const QString& path);
 
 private:

@@ -8,7 +8,7 @@
 
 #include <QPainter>
 
-TDadSystemImageList::TDadSystemImageList() : ui::TImageList(16, 16), m_bkColor(0x1F, 0xFF, 0xFF) {
+TDadSystemImageList::TDadSystemImageList() : ui::TImageList(16, 16) {
     UpdateSystemList();
 }
 

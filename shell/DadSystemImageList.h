@@ -25,6 +25,8 @@ public:
     void setShareImages(bool share);
     int DrawingStyle() const { return m_drawingStyle; }
     void setDrawingStyle(int style) { m_drawingStyle = style; }
+    // The colour behind the images; an invalid colour (the default) means
+    // none: the images are drawn over whatever lies beneath them.
     QColor BkColor() const { return m_bkColor; }
     void setBkColor(const QColor& colour) { m_bkColor = colour; }
 
@@ -38,7 +40,7 @@ private:
     TDadImageListSize m_size = si_small;
     bool m_shareImages = true;
     int m_drawingStyle = 2;
-    QColor m_bkColor;
+    QColor m_bkColor; // invalid: no background colour
 };
 
 // The system icon index of a path (large or small, the open form of a folder);

@@ -89,8 +89,6 @@ QString TShellBrowser::Folder() {
 void TShellBrowser::setFolder(const QString& path) {
     if (!path.isEmpty() && path.compare(m_folderPath, Qt::CaseInsensitive) == 0)
         return;
-    const QString oldPath = m_folderPath;
-    m_folderPath = path;
     IdList list = PathToIDList(nullptr, path);
     if (!list && IsUNCPath(path)) {
         // Wake the server first, then try once more.
@@ -108,11 +106,11 @@ void TShellBrowser::setFolder(const QString& path) {
         }
         list = PathToIDList(nullptr, path);
     }
-    if (!list) {
-        m_folderPath = oldPath;
+    if (!list)
         throw EShellBrowserError(::SysErrorText(kernel::ERROR_PATH_NOT_FOUND) + QStringLiteral("\r\n") +
                                  path);
-    }
+    // The path changes with the folder: a path that parses but cannot be bound
+    // (a file) leaves the browser where it was.
     SetFolderIDList(list);
 }
 
@@ -123,12 +121,8 @@ void TShellBrowser::SetFolderIDList(IdListSpan list) {
     }
     // The list may be part of what is freed below (the object's absolute list).
     IdList copy = CopyIDList(list);
-    m_folder2.reset();
-    m_details.reset();
-    m_noDetails = false;
-    m_folderIdList.reset();
-    m_folderIsNetwork.reset();
-
+    // Bind first: a folder that cannot be bound leaves the browser whole in the
+    // folder it was in (folder, id list, path, object and enumeration).
     com::ComPtr<IShellFolder> folder;
     if (copy && isDesktopIdList(copy)) {
         folder = ShellRuntime::desktop();
@@ -137,8 +131,6 @@ void TShellBrowser::SetFolderIDList(IdListSpan list) {
         const com::HRESULT hr = copy ? ShellRuntime::desktop()->BindToObject(copy, &folder)
                                      : failWith(kernel::ERROR_INVALID_PARAMETER);
         if (!folder) {
-            dropEnumerator();
-            clearObject();
             throw EShellBrowserError(
                 QStringLiteral("ShellBrowser.SetFolderIDList: Desktop.BindToObject: Could not get "
                                "IShellFolder interface. (") +
@@ -146,6 +138,10 @@ void TShellBrowser::SetFolderIDList(IdListSpan list) {
                 QLatin1Char(')'));
         }
     }
+    m_folder2.reset();
+    m_details.reset();
+    m_noDetails = false;
+    m_folderIsNetwork.reset();
     m_folder = folder;
     dropEnumerator();
     m_folderIdList = std::move(copy);
@@ -202,6 +198,8 @@ void TShellBrowser::takeObject(IdList item) {
 IdList TShellBrowser::GetObjectIDList() const { return CopyIDList(m_objectIdList); }
 
 IdListSpan TShellBrowser::AbsoluteObjectIDList() {
+    if (!m_folderIdList)
+        return {}; // an object is addressed from its folder, never from the desktop
     if (!m_absoluteObjectIdList) {
         m_absoluteObjectIdList = m_objectIdList ? ConcatIDLists(m_folderIdList, m_objectIdList)
                                                 : CopyIDList(m_folderIdList);

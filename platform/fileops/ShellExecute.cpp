@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <signal.h>
 #include <spawn.h>
@@ -114,20 +116,56 @@ int resultOf(int err) {
     }
 }
 
-// A program: an executable file whose name has no extension or a program's one.
-// Media formatted for Windows mark every file executable; a document there
-// (or one named like a document) is opened, never run.
-bool isExecutableFile(const QByteArray& hostPath) {
-    struct stat st;
-    if (::stat(hostPath.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::access(hostPath.constData(), X_OK) != 0)
-        return false;
+// The name of a program: no extension, or a program's one. Media formatted
+// for Windows mark every file executable; a file named like a document is
+// opened there, never run.
+bool hasProgramName(const QByteArray& hostPath) {
     const QByteArray name = hostPath.mid(hostPath.lastIndexOf('/') + 1);
     const qsizetype dot = name.lastIndexOf('.');
     if (dot <= 0)
         return true;
     const QByteArray extension = name.mid(dot + 1).toLower();
     return extension == "exe" || extension == "sh" || extension == "appimage" || extension == "run";
+}
+
+// Whether a regular file starts as a program does: an ELF header or a "#!" line.
+bool startsAsProgram(const QByteArray& hostPath) {
+    // Not blocking: the file may have been replaced by a FIFO since it was looked at.
+    const int fd = ::open(hostPath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    char head[4] = {};
+    ssize_t length = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        do
+            length = ::read(fd, head, sizeof head);
+        while (length < 0 && errno == EINTR);
+    }
+    ::close(fd);
+    return (length == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) ||
+           (length >= 2 && head[0] == '#' && head[1] == '!');
+}
+
+// Whether the file at hostPath is a program to run: the file it leads to
+// (links followed) is a regular file we may execute and starts as a program.
+// With byName, the name given and the name of the file reached must both be a
+// program's, so that neither a link "Foto" to "Foto.jpg" nor a link
+// "Foto.jpg" to a program runs anything. (Programs looked up on the search
+// path were named as programs by the caller: they are judged by content only.)
+bool isProgramFile(const QByteArray& hostPath, bool byName) {
+    char* resolved = ::realpath(hostPath.constData(), nullptr);
+    if (!resolved)
+        return false;
+    const QByteArray target(resolved);
+    std::free(resolved);
+    struct stat st;
+    if (::stat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::access(target.constData(), X_OK) != 0)
+        return false;
+    if (byName && (!hasProgramName(hostPath) || !hasProgramName(target)))
+        return false;
+    return startsAsProgram(target);
 }
 
 bool isDirectory(const QByteArray& hostPath) {
@@ -145,7 +183,7 @@ QByteArray findOnSearchPath(const QByteArray& name) {
         if (folder.isEmpty())
             continue;
         const QByteArray candidate = folder + '/' + name;
-        if (isExecutableFile(candidate))
+        if (isProgramFile(candidate, false))
             return candidate;
     }
     return {};
@@ -161,6 +199,12 @@ bool isAddress(const QString& file) {
 bool isBareName(const QString& file) {
     return !file.contains(QLatin1Char('\\')) && !file.contains(QLatin1Char('/')) &&
            !file.contains(QLatin1Char(':'));
+}
+
+// "C:\..." (or "C:/..."): a path from a drive's root.
+bool isDrivePath(const QString& text) {
+    return text.size() >= 3 && text[0].isLetter() && text[0].unicode() < 0x80 && text[1] == QLatin1Char(':') &&
+           (text[2] == QLatin1Char('\\') || text[2] == QLatin1Char('/'));
 }
 
 bool isRelative(const QString& file) {
@@ -239,12 +283,24 @@ QStringList splitCommandLine(QStringView text) {
 }
 
 QList<QByteArray> hostArguments(const QString& parameters) {
-    const QString whole = parameters.trimmed();
-    if (whole.isEmpty())
+    const QString trimmed = parameters.trimmed();
+    if (trimmed.isEmpty())
         return {};
-    const kernel::HostPath wholePath = kernel::windowsToHost(whole);
-    if (wholePath.found())
-        return {wholePath.hostPath};
+    // A text that names a file is one argument: as it stands first, since a
+    // name may end in a blank, then without the blanks around it.
+    for (const QString& whole : {parameters, trimmed}) {
+        const kernel::HostPath path = kernel::windowsToHost(whole);
+        if (path.found())
+            return {path.hostPath};
+    }
+    // A path on a drive is a document's path even when no file has it as
+    // written (its name did not survive the 8-bit code page, or the file is
+    // gone): still one argument, never words that a program could take for
+    // options. In an existing folder it is the host path of that name.
+    if (isDrivePath(parameters)) {
+        const kernel::HostPath path = kernel::windowsToHost(parameters);
+        return {path.state == kernel::PathState::MissingLeaf ? path.hostPath : kernel::wideToAnsi(parameters)};
+    }
     QList<QByteArray> result;
     for (const QString& argument : splitCommandLine(parameters)) {
         const kernel::HostPath host = argument.isEmpty() ? kernel::HostPath{} : kernel::windowsToHost(argument);
@@ -273,7 +329,7 @@ int ShellExecuteW(kernel::HWND, const QString& operation, const QString& file, c
         host = kernel::windowsToHost(file);
 
     if (host.found()) {
-        if (isExecutableFile(host.hostPath))
+        if (isProgramFile(host.hostPath, true))
             return resultOf(startProgram(host.hostPath, hostArguments(parameters), workingFolderFor(directory)));
         return openWithDesktop(host.hostPath);
     }

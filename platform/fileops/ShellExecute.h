@@ -3,7 +3,10 @@
 // ShellExecute). A program (an executable file, or a name found on the search
 // path, with or without ".exe") is started with the parameters; a document, a
 // folder or a web address is opened with the desktop's default application
-// (xdg-open). Programs start detached, never through a shell, with their
+// (xdg-open). A program is a file we may execute that starts as one (an ELF
+// header or a "#!" line), reached through links, named as a program: no
+// extension or .exe, .sh, .appimage, .run (the name given and the name of the
+// file reached). Programs start detached, never through a shell, with their
 // arguments as a list. Results are returned, never shown.
 
 #include "platform/kernel/WinTypes.h"
@@ -44,8 +47,11 @@ int ShellExecuteA(kernel::HWND owner, const QByteArray& operation, const QByteAr
 QStringList splitCommandLine(QStringView parameters);
 
 // The host arguments for a parameter text: the whole text as one host path
-// when it names an existing file, else each argument, those that name an
-// existing file or folder as their host paths.
+// when it names an existing file (as it stands, else without the blanks
+// around it); the whole text as one argument when it is a path from a drive's
+// root (the host path of the name in an existing folder, else the text);
+// else each argument, those that name an existing file or folder as their
+// host paths.
 QList<QByteArray> hostArguments(const QString& parameters);
 
 // How a program is started: its host path, its arguments (without the program

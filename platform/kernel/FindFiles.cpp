@@ -5,6 +5,7 @@
 #include "platform/kernel/SystemErrors.h"
 #include "platform/kernel/Wildcards.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -39,11 +40,17 @@ bool nextMatch(FindState* state, WIN32_FIND_DATAW* data) {
 } // namespace
 
 FILETIME FILETIME::fromUnix(std::int64_t seconds, std::uint32_t nanoseconds) {
+    // Any user can give a file any time, so the sum and the product below must
+    // not overflow: times before 1601 become 0, times beyond the last file time
+    // become that last one.
     constexpr std::int64_t kEpochDifference = 11644473600; // 1601 to 1970 in seconds
-    const std::int64_t since1601 = seconds + kEpochDifference;
-    if (since1601 < 0)
+    constexpr std::uint64_t kTicksPerSecond = 10000000;
+    if (seconds < -kEpochDifference)
         return {};
-    return fromValue(static_cast<std::uint64_t>(since1601) * 10000000u + nanoseconds / 100);
+    if (seconds > static_cast<std::int64_t>(kLastFileTime / kTicksPerSecond) - kEpochDifference)
+        return fromValue(kLastFileTime);
+    const auto since1601 = static_cast<std::uint64_t>(seconds + kEpochDifference);
+    return fromValue(std::min(since1601 * kTicksPerSecond + nanoseconds / 100, kLastFileTime));
 }
 
 bool findDataOfHostFile(const QByteArray& hostPath, const QString& name, WIN32_FIND_DATAW* data) {

@@ -81,6 +81,10 @@ enum : UINT {
     SEM_NOOPENFILEERRORBOX = 0x8000,
 };
 
+// The last time a file time can hold (in the year 30828): the system's time
+// conversions take file times as signed 64-bit values.
+inline constexpr std::uint64_t kLastFileTime = 0x7FFFFFFFFFFFFFFF;
+
 // 100-nanosecond intervals since 1 January 1601 (UTC).
 struct FILETIME {
     DWORD dwLowDateTime = 0;
@@ -90,6 +94,7 @@ struct FILETIME {
     static FILETIME fromValue(std::uint64_t v) {
         return {static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
     }
+    // A host time; clamped to 0 .. kLastFileTime.
     static FILETIME fromUnix(std::int64_t seconds, std::uint32_t nanoseconds);
 };
 

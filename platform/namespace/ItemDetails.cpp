@@ -8,6 +8,9 @@
 #include "platform/namespace/Items.h"
 #include "platform/namespace/NameCompare.h"
 
+#include <array>
+#include <mutex>
+
 namespace shellns {
 
 namespace {
@@ -71,15 +74,35 @@ int compareTexts(const QString& a, const QString& b) {
     return sign(QString::compare(a, b, Qt::CaseInsensitive));
 }
 
-struct DriveFacts {
-    std::uint64_t total = 0;
-    std::uint64_t free = 0;
+std::mutex g_figuresReaderMutex;
+std::function<DriveFigures(int)> g_figuresReader; // tests only
+
+DriveFigures readDriveFigures(int drive) {
+    {
+        std::lock_guard lock(g_figuresReaderMutex);
+        if (g_figuresReader)
+            return g_figuresReader(drive);
+    }
+    DriveFigures figures;
+    kernel::GetDiskFreeSpaceExW(QString(QChar(u'A' + drive)) + QStringLiteral(":\\"), &figures.free,
+                                &figures.total, nullptr);
+    return figures;
+}
+
+// The figures read while scopes are open on this thread, per drive.
+struct ScopedFigures {
+    int depth = 0;
+    std::array<std::optional<DriveFigures>, kernel::DriveTable::kLetters> drives;
 };
-DriveFacts driveFacts(int drive) {
-    DriveFacts facts;
-    kernel::GetDiskFreeSpaceExW(QString(QChar(u'A' + drive)) + QStringLiteral(":\\"), &facts.free,
-                                &facts.total, nullptr);
-    return facts;
+thread_local ScopedFigures t_scopedFigures;
+
+DriveFigures driveFigures(int drive) {
+    if (t_scopedFigures.depth == 0 || drive < 0 || drive >= kernel::DriveTable::kLetters)
+        return readDriveFigures(drive);
+    std::optional<DriveFigures>& kept = t_scopedFigures.drives[static_cast<std::size_t>(drive)];
+    if (!kept)
+        kept = readDriveFigures(drive);
+    return *kept;
 }
 
 QString driveTypeText(int drive) {
@@ -153,12 +176,24 @@ int compareDrives(int a, int b, int column) {
     if (column == 1) {
         r = compareTexts(driveTypeText(a), driveTypeText(b));
     } else if (column == 2 || column == 3) {
-        const DriveFacts fa = driveFacts(a), fb = driveFacts(b);
+        const DriveFigures fa = driveFigures(a), fb = driveFigures(b);
         r = column == 2 ? order(fa.total, fb.total) : order(fa.free, fb.free);
     }
     return r != 0 ? r : order(a, b);
 }
 } // namespace
+
+DriveFiguresScope::DriveFiguresScope() { ++t_scopedFigures.depth; }
+
+DriveFiguresScope::~DriveFiguresScope() {
+    if (--t_scopedFigures.depth == 0)
+        t_scopedFigures.drives.fill(std::nullopt); // the next sort reads afresh
+}
+
+void setDriveFiguresReaderForTesting(std::function<DriveFigures(int drive)> reader) {
+    std::lock_guard lock(g_figuresReaderMutex);
+    g_figuresReader = std::move(reader);
+}
 
 int columnCount(ColumnSet set) { return static_cast<int>(columnsOf(set).size()); }
 
@@ -287,7 +322,7 @@ QString itemDetailText(IdListSpan item, int column) {
         if (column == 1)
             return driveTypeText(drive);
         if (column == 2 || column == 3) {
-            const DriveFacts facts = driveFacts(drive);
+            const DriveFigures facts = driveFigures(drive);
             return facts.total == 0 ? QString()
                                     : formatCapacity(column == 2 ? facts.total : facts.free);
         }

@@ -22,12 +22,25 @@ template <class T> void writeField(std::uint8_t*& p, T v) {
     p += sizeof v;
 }
 
+// One entry of a folder: "." and ".." name no entry of their own but the folder
+// or its parent, and would lead an id list above its drive's root.
 bool validHostName(QByteArrayView name) {
-    return !name.isEmpty() && !name.contains('/') && !name.contains('\0');
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
 }
 
+// An absolute host path whose every component is a valid host name.
 bool validHostPath(QByteArrayView path) {
-    return path.size() > 1 && path.startsWith('/') && !path.endsWith('/') && !path.contains('\0');
+    if (path.size() <= 1 || !path.startsWith('/'))
+        return false;
+    for (qsizetype start = 1; start <= path.size();) {
+        qsizetype end = start;
+        while (end < path.size() && path[end] != '/')
+            ++end;
+        if (!validHostName(path.sliced(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 // A block for one item of `itemSize` bytes plus the terminator.

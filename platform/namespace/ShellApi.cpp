@@ -53,8 +53,10 @@ std::optional<QByteArray> hostPathOfIdList(IdListSpan absolute) {
     const auto items = idListItems(absolute);
     if (!items)
         return std::nullopt;
-    if (items->empty())
-        return desktopHostPath();
+    if (items->empty()) {
+        const QByteArray desktop = desktopHostPath();
+        return desktop.isEmpty() ? std::nullopt : std::optional(desktop);
+    }
     const std::span<const IdListSpan> all(*items);
     switch (itemKind(all[0]).value_or(ItemKind::Network)) {
     case ItemKind::Computer: {
@@ -68,8 +70,12 @@ std::optional<QByteArray> hostPathOfIdList(IdListSpan absolute) {
     }
     case ItemKind::Documents:
         return appendFileItems(documentsHostPath(), all.subspan(1));
-    case ItemKind::File:
-        return appendFileItems(desktopHostPath(), all);
+    case ItemKind::File: {
+        const QByteArray desktop = desktopHostPath();
+        if (desktop.isEmpty())
+            return std::nullopt;
+        return appendFileItems(desktop, all);
+    }
     case ItemKind::Trash: {
         if (all.size() < 2)
             return std::nullopt;

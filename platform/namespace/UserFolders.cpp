@@ -61,7 +61,10 @@ QByteArray userDirHostPath(const char* key, const char* fallback) {
     return kernel::cleanHostPath(home + '/' + fallback);
 }
 
-QByteArray desktopHostPath() { return userDirHostPath("DESKTOP", "Desktop"); }
+QByteArray desktopHostPath() {
+    const QByteArray desktop = userDirHostPath("DESKTOP", "Desktop");
+    return isDirectory(desktop) ? desktop : QByteArray();
+}
 
 QByteArray documentsHostPath() {
     const QByteArray documents = userDirHostPath("DOCUMENTS", "Documents");

@@ -11,6 +11,8 @@ QByteArray homeHostPath();
 // An XDG user directory ("DESKTOP", "DOCUMENTS", "TEMPLATES", ...) from
 // user-dirs.dirs, or home + "/" + fallback when it names none.
 QByteArray userDirHostPath(const char* key, const char* fallback);
+// The user's desktop folder; empty when the user has none (the desktop is then
+// a virtual folder, with no path of its own).
 QByteArray desktopHostPath();
 // The documents folder when it exists, else the home folder.
 QByteArray documentsHostPath();

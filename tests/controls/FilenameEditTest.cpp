@@ -84,7 +84,7 @@ TEST_F(FileNameRules, SetFileName) {
         {"ed|it.exe", nullptr, true},
         {"<ed.exe> -n", nullptr, true},
         {"C:\\data\\x[1].txt", nullptr, true}, // existing, but the name holds a bracket
-        {"vim -c x|y", "\"vim -c x|y\"", false}, // only the file name is checked
+        {"vim -c x|y", nullptr, true}, // quoted, all of it would become the file name
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -103,6 +103,51 @@ TEST_F(FileNameRules, SetFileName) {
             edit.setFileName(value);
             EXPECT_EQ(edit.text(), QString::fromUtf8(c.text));
         }
+    }
+}
+
+// The editor's name goes from the edit's file name into the options file and
+// back through setFileName at the next start: it must come back the same,
+// start after start, and no name the write rule refuses may get stored.
+TEST_F(FileNameRules, ANameSurvivesEveryStart) {
+    drive.makeFile("Mein Editor/ed\tit.exe");
+    const struct {
+        const char* name;
+        const char* value;
+    } kept[] = {
+        {"a program on the search path", "vim"},
+        {"an existing path with a space", "C:\\Mein Editor\\ed.exe"},
+        {"a missing path with a space", "C:\\Kein Editor\\ed.exe"},
+        {"an existing path with a tab", "C:\\Mein Editor\\ed\tit.exe"},
+        {"a missing path with a tab", "C:\\Kein\tEditor\\ed.exe"},
+        {"a leading space", " vim"},
+        {"a trailing tab", "vim\t"},
+    };
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.value);
+        QString stored = name;
+        for (int start = 0; start < 3; ++start) {
+            TFilenameEdit edit;
+            edit.setFileName(stored);
+            stored = edit.FileName();
+            EXPECT_EQ(stored, name) << "start " << start;
+        }
+    }
+    const struct {
+        const char* name;
+        const char* value;
+    } refused[] = {
+        {"a bar after the first word", "vim -c x|y"},
+        {"a quote after the first word", "C:\\Kein Editor\\ed\"it.exe"},
+        {"a less-than sign after a tab", "vim\t<x"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        TFilenameEdit edit;
+        edit.setFileName(QStringLiteral("notepad.exe"));
+        EXPECT_THROW(edit.setFileName(QString::fromUtf8(c.value)), rtl::Exception);
+        EXPECT_EQ(edit.FileName(), QStringLiteral("notepad.exe"));
     }
 }
 

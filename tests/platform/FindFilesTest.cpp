@@ -2,9 +2,11 @@
 #include "platform/kernel/PathMapping.h"
 #include "platform/kernel/SystemErrors.h"
 #include "platform/kernel/SystemInfo.h"
+#include "platform/namespace/DetailsFormat.h"
 #include "support/TempDrive.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 
 using namespace kernel;
@@ -96,4 +98,33 @@ TEST(FindFiles, FileAttributesAndFreeSpace) {
     EXPECT_LE(free, totalFree);
     EXPECT_LE(totalFree, total);
     EXPECT_FALSE(GetDiskFreeSpaceExW(QStringLiteral("Q:\\"), &free, nullptr, nullptr));
+}
+
+// Any user can give a file any time (touch -d @9223372036854775807): the
+// conversion must neither overflow nor wrap, but clamp to what a file time holds.
+TEST(FileTimes, HostTimesAreClampedToTheRangeOfAFileTime) {
+    constexpr std::int64_t kEpoch = 11644473600; // 1601 to 1970 in seconds
+    constexpr std::int64_t kLastSecond = 922337203685 - kEpoch; // last whole second a file time holds
+    const struct {
+        const char* name;
+        std::int64_t seconds;
+        std::uint32_t nanoseconds;
+        std::uint64_t expected;
+    } cases[] = {
+        {"most negative", std::numeric_limits<std::int64_t>::min(), 0, 0},
+        {"just before 1601", -kEpoch - 1, 999999999, 0},
+        {"1601 and 100 ns", -kEpoch, 100, 1},
+        {"1970", 0, 0, 116444736000000000},
+        {"last whole second", kLastSecond, 0, 9223372036850000000},
+        {"last second with its nanoseconds", kLastSecond, 999999999, kLastFileTime},
+        {"one second later", kLastSecond + 1, 0, kLastFileTime},
+        {"largest", std::numeric_limits<std::int64_t>::max(), 999999999, kLastFileTime},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FILETIME::fromUnix(c.seconds, c.nanoseconds).value(), c.expected);
+    }
+    // The clamped end still reads as a date.
+    EXPECT_TRUE(shellns::formatFileTime(kLastFileTime).contains(QStringLiteral(".30828 ")))
+        << shellns::formatFileTime(kLastFileTime).toStdString();
 }

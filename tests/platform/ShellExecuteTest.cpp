@@ -1,4 +1,6 @@
 #include "platform/fileops/ShellExecute.h"
+#include "platform/kernel/CodePage.h"
+#include "platform/kernel/HostNames.h"
 #include "support/TempDrive.h"
 
 #include <QFile>
@@ -93,6 +95,92 @@ TEST_F(ShellExecute, AProgramGetsItsArgumentsAsAListWithPathsMapped) {
         EXPECT_EQ(started[0].program, drive.host("bin/prog"));
         EXPECT_EQ(started[0].arguments, c.arguments);
         EXPECT_EQ(started[0].folder, drive.host("Mein Ordner"));
+    }
+}
+
+// The edit command hands a document's path as the whole parameter text, built
+// in the 8-bit code page and without quotes. Whatever the name holds, the
+// editor gets it as one argument: never as words it could take for options
+// (vim runs "+!cmd" as a shell command).
+TEST_F(ShellExecute, ADocumentPathIsOneArgument) {
+    const QByteArray trap = "Notiz +!touch${IFS}pwned ";
+    drive.makeFile("Mein Ordner/" + trap, "text");
+    // A host name holding the bytes of a private-use character: its 8-bit
+    // form reads back as another name, which no file has.
+    const QByteArray lost = "Notiz \xEF\x80\xBC +!touch pwned";
+    drive.makeFile("Mein Ordner/" + lost, "text");
+    const QByteArray folder8 = "C:\\Mein Ordner\\";
+    const struct {
+        const char* name;
+        QByteArray parameters; // 8-bit, as the edit command builds it
+        QByteArray argument;
+    } cases[] = {
+        {"a name with a trailing blank", folder8 + trap, drive.host("Mein Ordner/" + trap)},
+        {"the same name without its blank", folder8 + trap.trimmed(),
+         drive.host("Mein Ordner/" + trap.trimmed())},
+        {"a name whose bytes do not survive the code page",
+         folder8 + kernel::wideToAnsi(kernel::hostNameToWide(lost)),
+         drive.host("Mein Ordner/Notiz < +!touch pwned")},
+        {"a file removed meanwhile", folder8 + "weg -c x.txt", drive.host("Mein Ordner/weg -c x.txt")},
+        {"a folder removed meanwhile", "C:\\Fehlt\\a -c b.txt", "C:\\Fehlt\\a -c b.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        started.clear();
+        EXPECT_GT(fileops::ShellExecuteA({}, "open", "C:\\bin\\prog", c.parameters, {}, fileops::SW_SHOW), 32);
+        ASSERT_EQ(started.size(), 1);
+        EXPECT_EQ(started[0].arguments, QList<QByteArray>{c.argument});
+    }
+    EXPECT_FALSE(drive.exists("pwned"));
+}
+
+// Whether a file is run or opened is decided by the file it leads to and by
+// its content, not by the name clicked alone.
+TEST_F(ShellExecute, OnlyProgramsAreRunEverythingElseIsOpened) {
+    const auto makeExecutable = [this](const QByteArray& name, const QByteArray& content, mode_t mode = 0755) {
+        drive.makeFile(name, content);
+        ASSERT_EQ(::chmod(drive.host(name).constData(), mode), 0);
+    };
+    const auto makeLink = [this](const QByteArray& name, const QByteArray& target) {
+        ASSERT_EQ(::symlink(target.constData(), drive.host(name).constData()), 0);
+    };
+    makeExecutable("elf", QByteArray("\x7f" "ELF\x02\x01\x01", 7));
+    makeExecutable("README", "Lies mich zuerst.\n"); // every file is executable on exFAT
+    makeExecutable("leer", "");
+    makeExecutable("nicht-ausfuehrbar", "#!/bin/sh\n", 0644);
+    makeExecutable("Foto.jpg", "#!/bin/sh\n");
+    makeLink("Foto", "Foto.jpg");
+    makeLink("Bild.jpg", "bin/prog");
+    makeLink("starter", "bin/prog");
+    makeLink("kaputt", "fehlt");
+    const struct {
+        const char* file;
+        bool run;
+    } cases[] = {
+        {"elf", true},
+        {"bin/prog", true},
+        {"starter", true},
+        {"README", false},
+        {"leer", false},
+        {"nicht-ausfuehrbar", false},
+        {"Foto.jpg", false},
+        {"Foto", false},
+        {"Bild.jpg", false},
+        {"kaputt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        started.clear();
+        QString file = QStringLiteral("C:\\") + QString::fromUtf8(c.file);
+        file.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        EXPECT_GT(open(file), 32);
+        ASSERT_EQ(started.size(), 1);
+        if (c.run) {
+            EXPECT_EQ(started[0].program, drive.host(c.file));
+        } else {
+            EXPECT_TRUE(started[0].program.endsWith("/xdg-open")) << started[0].program.constData();
+            EXPECT_EQ(started[0].arguments, QList<QByteArray>{drive.host(c.file)});
+        }
     }
 }
 

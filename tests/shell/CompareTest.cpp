@@ -1,3 +1,5 @@
+#include "platform/namespace/ItemDetails.h"
+#include "platform/namespace/Items.h"
 #include "platform/namespace/NameCompare.h"
 #include "platform/namespace/ShellApi.h"
 #include "shell/ShellBrowser.h"
@@ -5,6 +7,7 @@
 #include "support/TempDrive.h"
 
 #include <algorithm>
+#include <numeric>
 #include <gtest/gtest.h>
 #include <utime.h>
 
@@ -126,6 +129,59 @@ TEST(Compare, DesktopComparesListsOfAnyDepth) {
     EXPECT_EQ(compare(desktop.get(), 0, ab, c), -1);
     EXPECT_EQ(compare(desktop.get(), 0, c, ab), 1);
     EXPECT_EQ(compare(desktop.get(), 0, ShellRuntime::emptyIdList(), a), -1);
+}
+
+// A drive's use may change while the drives are sorted by total or free space:
+// inside a figures scope each drive is read once, so every comparison of the
+// sort sees the same figures and the order stays a consistent one.
+TEST(Compare, DrivesSortByFiguresReadOncePerSort) {
+    constexpr int kDrives = 5;
+    const std::uint64_t firstReading[kDrives] = {3000, 1000, 5000, 2000, 4000};
+    std::vector<int> reads(kDrives, 0);
+    // Each further reading of a drive gives 2500 bytes more: the order of the
+    // figures changes from one reading to the next.
+    shellns::setDriveFiguresReaderForTesting([&](int drive) {
+        const std::uint64_t value = firstReading[drive] + 2500u * static_cast<unsigned>(reads[drive]++);
+        return shellns::DriveFigures{value, value};
+    });
+    com::ComPtr<shellns::IShellFolder> computer;
+    ASSERT_TRUE(com::SUCCEEDED(shellns::bindAbsolute(shellns::makeVirtualItem(shellns::ItemKind::Computer), &computer)));
+    std::vector<IdList> drives;
+    for (int drive = 0; drive < kDrives; ++drive)
+        drives.push_back(shellns::makeDriveItem(drive));
+
+    const struct {
+        const char* name;
+        int column;
+    } columns[] = {{"Gesamtgröße", 2}, {"Freier Speicher", 3}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.name);
+        std::fill(reads.begin(), reads.end(), 0);
+        std::vector<int> order(kDrives);
+        std::iota(order.begin(), order.end(), 0);
+        {
+            const shellns::DriveFiguresScope scope;
+            for (int a = 0; a < kDrives; ++a) {
+                for (int b = 0; b < kDrives; ++b)
+                    EXPECT_EQ(compare(computer.get(), c.column, drives[a], drives[b]),
+                              -compare(computer.get(), c.column, drives[b], drives[a]));
+            }
+            std::sort(order.begin(), order.end(), [&](int a, int b) {
+                return compare(computer.get(), c.column, drives[a], drives[b]) < 0;
+            });
+            const shellns::DriveFiguresScope nested; // reads nothing again
+            EXPECT_EQ(shellns::itemDetailText(drives[0], c.column),
+                      shellns::itemDetailText(drives[0], c.column));
+        }
+        EXPECT_EQ(order, (std::vector<int>{1, 3, 0, 4, 2}));
+        EXPECT_EQ(reads, std::vector<int>(kDrives, 1));
+
+        // The next sort reads the figures afresh.
+        const shellns::DriveFiguresScope next;
+        compare(computer.get(), c.column, drives[0], drives[1]);
+        EXPECT_EQ(reads[0], 2);
+    }
+    shellns::setDriveFiguresReaderForTesting({});
 }
 
 } // namespace

@@ -135,4 +135,56 @@ TEST(IdListUtils, ItemsWithBrokenPayloadsAreRefused) {
     EXPECT_EQ(shellns::itemKind(IdListSpan(unknown.data(), unknown.size())), std::nullopt);
 }
 
+// "." and ".." name no entry of their own: an item holding one would lead an
+// id list to the folder itself or above the drive's root.
+TEST(IdListUtils, DotNamesAreNoItems) {
+    TempDrive drive;
+    drive.makeDir("a");
+    drive.makeDir("ab");
+    drive.makeDir("ab/inner");
+    const struct {
+        const char* name;
+        const char* sameLengthFolder; // listed, then renamed in its bytes
+    } cases[] = {{".", "a"}, {"..", "ab"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray name(c.name);
+        shellns::FileItemData data;
+        data.hostName = name;
+        EXPECT_FALSE(shellns::makeFileItem(data));
+
+        const IdList list = shellns::idListOfWindowsPath(QStringLiteral("C:\\") + QString::fromLatin1(c.sameLengthFolder));
+        ASSERT_TRUE(list);
+        std::vector<std::uint8_t> bytes(list.data(), list.data() + list.size());
+        std::memcpy(bytes.data() + bytes.size() - 2 - name.size(), name.constData(), name.size());
+        const IdListSpan dotted(bytes.data(), bytes.size());
+        EXPECT_EQ(shellns::itemKind(LastIDListItem(dotted)), std::nullopt);
+        EXPECT_EQ(shellns::hostPathOfIdList(dotted), std::nullopt);
+        com::ComPtr<shellns::IShellFolder> bound;
+        EXPECT_TRUE(com::FAILED(ShellRuntime::desktop()->BindToObject(dotted, &bound)));
+        EXPECT_FALSE(bound);
+
+        TShellBrowser browser;
+        browser.setFolder(QStringLiteral("C:\\ab"));
+        EXPECT_THROW(browser.SetFolderIDList(dotted), EShellBrowserError);
+        EXPECT_EQ(browser.Folder(), QStringLiteral("C:\\ab\\"));
+    }
+
+    // Nor may a component of a trash entry's paths be one of them.
+    shellns::TrashEntryData entry;
+    entry.originalPath = "/home/x/a.txt";
+    entry.trashedPath = "/home/x/.local/share/Trash/files/a.txt";
+    EXPECT_TRUE(shellns::makeTrashEntry(entry));
+    for (const char* path : {"/home/x/.local/share/Trash/files/../../../../../etc",
+                             "/home/x/.local/share/Trash/files/./a.txt", "/home//a.txt"}) {
+        SCOPED_TRACE(path);
+        shellns::TrashEntryData bad = entry;
+        bad.trashedPath = path;
+        EXPECT_FALSE(shellns::makeTrashEntry(bad));
+        bad = entry;
+        bad.originalPath = path;
+        EXPECT_FALSE(shellns::makeTrashEntry(bad));
+    }
+}
+
 } // namespace

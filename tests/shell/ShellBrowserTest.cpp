@@ -7,6 +7,7 @@
 #include "support/TempDrive.h"
 
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -89,6 +90,80 @@ TEST_F(BrowserTree, AFolderThatDoesNotExistRaisesAndKeepsThePreviousOne) {
             "ShellBrowser.SetFolderIDList: Desktop.BindToObject: Could not get IShellFolder "
             "interface. (")));
         EXPECT_TRUE(e.message().endsWith(QLatin1Char(')')));
+    }
+}
+
+// What a failed bind must leave alone: the folder, its path and its id list.
+struct BrowserState {
+    QString folder;
+    QByteArray folderIdList;
+    QStringList objects;
+};
+
+BrowserState stateOf(TShellBrowser& browser) {
+    const IdList list = browser.GetFolderIDList();
+    return {browser.Folder(), QByteArray(reinterpret_cast<const char*>(list.data()), qsizetype(list.size())),
+            objectNames(browser)};
+}
+
+void expectSameState(TShellBrowser& browser, const BrowserState& before) {
+    const BrowserState after = stateOf(browser);
+    EXPECT_EQ(after.folder, before.folder);
+    EXPECT_EQ(after.folderIdList, before.folderIdList);
+    EXPECT_EQ(after.objects, before.objects);
+}
+
+// A bind that fails (a sub-folder removed from outside, a path naming a file)
+// raises and leaves the browser whole in the folder it was in, so that the
+// next step from there works.
+TEST_F(BrowserTree, AFailedBindKeepsTheFolderAndNavigationGoesOn) {
+    drive.makeDir("docs/gone");
+    const struct {
+        const char* name;
+        std::function<void(TShellBrowser&)> fail;
+    } cases[] = {
+        {"entering a vanished folder",
+         [this](TShellBrowser& browser) {
+             browser.setObjectName(QStringLiteral("gone"));
+             ASSERT_EQ(::rmdir(drive.host("docs/gone").constData()), 0);
+             browser.EnterFolder();
+         }},
+        {"a folder path naming a file",
+         [](TShellBrowser& browser) { browser.setFolder(QStringLiteral("C:\\docs\\a.txt")); }},
+        {"a folder id list naming a file",
+         [](TShellBrowser& browser) {
+             browser.SetFolderIDList(shellns::idListOfWindowsPath(QStringLiteral("C:\\docs\\README")));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!drive.exists("docs/gone"))
+            drive.makeDir("docs/gone");
+        TShellBrowser browser;
+        browser.setFolder(QStringLiteral("C:\\docs"));
+        BrowserState before = stateOf(browser);
+        EXPECT_THROW(c.fail(browser), EShellBrowserError);
+        if (!drive.exists("docs/gone"))
+            before.objects.removeAll(QStringLiteral("gone"));
+        expectSameState(browser, before);
+        EXPECT_EQ(browser.SpecialFolder(), SF_FILESYSTEMFOLDER);
+
+        // An object of the folder is still addressed from the folder, never
+        // from the desktop.
+        browser.setObjectName(QStringLiteral("a.txt"));
+        EXPECT_EQ(IDListToPath(browser.AbsoluteObjectIDList()), QStringLiteral("C:\\docs\\a.txt"));
+
+        // Entering an existing sub-folder works at once, as does going up.
+        browser.setObjectName(QStringLiteral("sub"));
+        ASSERT_TRUE(browser.EnterFolder());
+        EXPECT_EQ(browser.Folder(), QStringLiteral("C:\\docs\\sub\\"));
+        EXPECT_EQ(objectNames(browser), QStringList());
+        ASSERT_TRUE(browser.GoToParent());
+        EXPECT_EQ(browser.Folder(), QStringLiteral("C:\\docs\\"));
+        EXPECT_EQ(browser.GetObjectName(), QStringLiteral("sub"));
+        ASSERT_TRUE(browser.GoToParent());
+        EXPECT_EQ(browser.Folder(), QStringLiteral("C:\\"));
+        EXPECT_EQ(browser.GetObjectName(), QStringLiteral("docs"));
     }
 }
 
@@ -300,6 +375,60 @@ TEST_F(BrowserTree, FileSystemOnlyKeepsRecycleNamesInTheTrash) {
     browser.setFileSystemOnly(true);
     EXPECT_EQ(objectNames(browser), QStringList{"RECYCLER"});
     qunsetenv("XDG_DATA_HOME");
+}
+
+// Points an environment variable elsewhere for the lifetime of the object.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~EnvironmentOverride() {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The desktop has the user's desktop folder as its path; without one it is a
+// virtual folder with no path, so going up never shows or stores a made-up one.
+TEST_F(BrowserTree, TheDesktopHasAPathOnlyWhenTheUserHasADesktopFolder) {
+    drive.makeDir("home");
+    const EnvironmentOverride home("HOME", drive.host("home"));
+    const EnvironmentOverride config("XDG_CONFIG_HOME", drive.host("home/.config"));
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        const char* path;
+    } cases[] = {
+        {"no desktop folder", [] {}, ""},
+        {"a file named like it", [this] { drive.makeFile("home/Desktop"); }, ""},
+        {"a desktop folder",
+         [this] {
+             ::unlink(drive.host("home/Desktop").constData());
+             drive.makeDir("home/Desktop");
+         },
+         "C:\\home\\Desktop\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        TShellBrowser browser;
+        browser.setFolder(QStringLiteral("C:\\"));
+        ASSERT_TRUE(browser.GoToParent());
+        EXPECT_EQ(browser.SpecialFolder(), SF_DRIVES);
+        ASSERT_TRUE(browser.GoToParent());
+        EXPECT_EQ(browser.SpecialFolder(), SF_DESKTOP);
+        EXPECT_EQ(browser.Folder(), QString::fromUtf8(c.path));
+        EXPECT_EQ(IDListToPath(ShellRuntime::emptyIdList()), QString::fromUtf8(c.path).chopped(c.path[0] ? 1 : 0));
+    }
 }
 
 TEST_F(BrowserTree, FileSystemOnlyInTheDesktop) {

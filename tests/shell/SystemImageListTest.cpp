@@ -29,6 +29,15 @@ TEST(SystemImages, SizeSwapsTheListsWithTheSameIndices) {
     EXPECT_EQ(SystemImageList::instance().keyAt(text), QStringLiteral("mime:text/plain"));
 }
 
+TEST(SystemImages, DefaultsHaveNoBackgroundColour) {
+    // A real colour as the default would paint a box behind every icon.
+    TDadSystemImageList list;
+    EXPECT_FALSE(list.BkColor().isValid());
+    EXPECT_EQ(list.DrawingStyle(), 2);
+    list.setBkColor(Qt::white);
+    EXPECT_EQ(list.BkColor(), QColor(Qt::white));
+}
+
 TEST(SystemImages, ACopyDoesNotSeeLaterIcons) {
     TDadSystemImageList copy;
     copy.setShareImages(false);
