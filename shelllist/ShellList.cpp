@@ -481,6 +481,9 @@ int TDadShellList::compareItems(TListItem* a, TListItem* b, bool folderCompare, 
 void TDadShellList::SortItems() {
     if (m_sortColumn >= Columns().Count())
         m_sortColumn = 0;
+    // Each drive's total and free space is read once for the whole sort: a
+    // figure changing between two comparisons would break the order.
+    const shellns::DriveFiguresScope driveFigures;
     const bool folderCompare = m_sortColumn < m_shellColumnCount && !OnCompare;
     const int shellColumn =
         m_sortColumn < static_cast<int>(m_columnMap.size()) ? m_columnMap[m_sortColumn] : m_sortColumn;

@@ -4,6 +4,7 @@
 #include "shell/ShellBrowser.h"
 #include "shell/ShellRuntime.h"
 #include "shell/ShellUtils.h"
+#include "support/EnvironmentOverride.h"
 #include "support/TempDrive.h"
 
 #include <QSet>
@@ -234,6 +235,8 @@ TEST_F(BrowserTree, ObjectNames) {
 }
 
 TEST_F(BrowserTree, SelectIDListAndTheDesktop) {
+    drive.makeDir("home"); // the user's documents fall back to the home folder
+    const EnvironmentOverride home("HOME", drive.host("home"));
     TShellBrowser browser;
     browser.setObjectName(QStringLiteral("C:\\docs\\a.txt"));
     browser.SelectIDList(ShellRuntime::emptyIdList());
@@ -360,7 +363,7 @@ TEST_F(BrowserTree, FileSystemOnlyKeepsRecycleNamesInTheTrash) {
                        QByteArray("[Trash Info]\nPath=") + drive.hostRoot() + "/docs/" + name +
                            "\nDeletionDate=2024-01-02T03:04:05\n");
     }
-    qputenv("XDG_DATA_HOME", drive.hostRoot() + "/share");
+    const EnvironmentOverride data("XDG_DATA_HOME", drive.hostRoot() + "/share");
 
     TShellBrowser browser;
     browser.setSpecialFolder(SF_BITBUCKET);
@@ -374,28 +377,8 @@ TEST_F(BrowserTree, FileSystemOnlyKeepsRecycleNamesInTheTrash) {
 
     browser.setFileSystemOnly(true);
     EXPECT_EQ(objectNames(browser), QStringList{"RECYCLER"});
-    qunsetenv("XDG_DATA_HOME");
 }
 
-// Points an environment variable elsewhere for the lifetime of the object.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const QByteArray& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~EnvironmentOverride() {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // The desktop has the user's desktop folder as its path; without one it is a
 // virtual folder with no path, so going up never shows or stores a made-up one.

@@ -39,6 +39,7 @@ TEST(SystemImages, DefaultsHaveNoBackgroundColour) {
 }
 
 TEST(SystemImages, ACopyDoesNotSeeLaterIcons) {
+    TempDrive drive; // the system list is reached through the system drive's root
     TDadSystemImageList copy;
     copy.setShareImages(false);
     const int known = copy.Count();
