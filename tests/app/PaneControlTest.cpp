@@ -3,6 +3,7 @@
 #include "dialogs/FilterFUnit.h"
 #include "platform/kernel/PathMapping.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Guard.h"
 #include "support/ModalResponder.h"
 #include "support/TempDrive.h"
 
@@ -283,6 +284,26 @@ TEST_F(PaneControl, OddNamesAreShownReadably) {
     // The captions keep the stand-ins that map back to the host names.
     EXPECT_TRUE(shown.contains(QString(QStringLiteral("a")) + QChar(0xF000 + ':') + QStringLiteral("b") +
                                QChar(0xF000 + '?') + QStringLiteral("c")));
+}
+
+// A folder removed from outside fails to open with one box; right after it,
+// opening an existing folder and the parent button work as before.
+TEST_F(PaneControl, OpeningWorksAgainRightAfterAFailedOpen) {
+    drive.makeDir("dir/gone");
+    left()->FullRefresh();
+    selectOnly(left(), {"gone"});
+    ASSERT_EQ(::rmdir(drive.host("dir/gone").constData()), 0);
+    ui::guarded([&] { form->DadShellList1DblClick(); }); // as Qt's double-click reaches it
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(left()->Path(), QStringLiteral("C:\\dir\\"));
+
+    left()->FullRefresh();
+    selectOnly(left(), {"sub"});
+    form->DadShellList1DblClick();
+    EXPECT_EQ(left()->Path(), QStringLiteral("C:\\dir\\sub\\"));
+    form->ParentButton->click();
+    EXPECT_EQ(left()->Path(), QStringLiteral("C:\\dir\\"));
+    EXPECT_EQ(boxes.size(), 1);
 }
 
 TEST_F(PaneControl, KeyTable) {
