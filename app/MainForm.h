@@ -73,8 +73,8 @@ public:
     void DriveClick2(QAction* item);
     void Filter1Click();
     void Filter2Click();
-    void DadShellList1Change();
-    void DadShellList2Change();
+    void DadShellList1Change(ui::TListItem* item, ui::TItemChange change);
+    void DadShellList2Change(ui::TListItem* item, ui::TItemChange change);
 
     // The file and marking commands the keys and buttons reach; their bodies
     // come with the commands themselves.
@@ -140,7 +140,8 @@ private:
     void keyDown(TDadShellList* pane, ui::TVirtualKey& key, ui::TShiftState shift);
     void showDriveMenu(QToolButton* button, QMenu* menu);
     void filterPane(TDadShellList* pane);
-    void updateLabelAndStatus(TDadShellList* pane, QLabel* label, QStatusBar* status);
+    void updateLabelAndStatus(int paneIndex);
+    void paneChanged(int paneIndex, ui::TListItem* changed);
     void wirePanes();
     void buildPanes();
     void buildToolBar();

@@ -23,36 +23,34 @@ void paintBar(QWidget* bar, const QColor& colour) {
 } // namespace
 
 void TMainForm::wirePanes() {
-    struct Pane {
-        TDadShellList* list;
-        QLabel* label;
-        QStatusBar* status;
-        int index;
+    // Each pane's reports go to the handlers named after it, left and right twins.
+    DadShellList1->OnEnter = [this](ui::TListView*) { DadShellList1Enter(); };
+    DadShellList2->OnEnter = [this](ui::TListView*) { DadShellList2Enter(); };
+    DadShellList1->OnDblClick = [this](ui::TListView*) { DadShellList1DblClick(); };
+    DadShellList2->OnDblClick = [this](ui::TListView*) { DadShellList2DblClick(); };
+    DadShellList1->OnKeyPress = [this](ui::TListView*, QChar& key) { DadShellList1KeyPress(key); };
+    DadShellList2->OnKeyPress = [this](ui::TListView*, QChar& key) { DadShellList2KeyPress(key); };
+    DadShellList1->OnKeyDown = [this](ui::TListView*, ui::TVirtualKey& key, ui::TShiftState shift) {
+        DadShellList1KeyDown(key, shift);
     };
-    for (const Pane& p : {Pane{DadShellList1, Label1, StatusBar2, 0}, Pane{DadShellList2, Label2, StatusBar3, 1}}) {
-        TDadShellList* list = p.list;
-        list->OnEnter = [this, p](ui::TListView*) { activatePane(p.index); };
-        list->OnDblClick = [this, list](ui::TListView*) { openSelection(list); };
-        list->OnKeyPress = [this, list](ui::TListView*, QChar& key) { keyPress(list, key); };
-        list->OnKeyDown = [this, list](ui::TListView*, ui::TVirtualKey& key, ui::TShiftState shift) {
-            keyDown(list, key, shift);
-        };
-        list->OnChange = [this, p](ui::TListView*, ui::TListItem* changed, ui::TItemChange) {
-            // The status line describes the first selected item: a report about
-            // another item that leaves it first changes nothing shown. (Selecting
-            // or deselecting many items reports each; this keeps that linear.)
-            ui::TListItem* shown = m_statusItem[p.index];
-            if (shown && changed != shown && p.list->Selected() == shown)
-                return;
-            updateLabelAndStatus(p.list, p.label, p.status);
-        };
-        // The label and the status line also follow every fill: an empty folder
-        // sends no change report, nor does a re-read whose selected file is gone.
-        list->OnPopulated = [this, p](TDadShellList*) { updateLabelAndStatus(p.list, p.label, p.status); };
-        // The panes see Alt+F1 and Alt+F2 themselves, so the key table handles them
-        // (and hands the pane a Space) instead of the menu shortcut.
-        list->installEventFilter(this);
-    }
+    DadShellList2->OnKeyDown = [this](ui::TListView*, ui::TVirtualKey& key, ui::TShiftState shift) {
+        DadShellList2KeyDown(key, shift);
+    };
+    DadShellList1->OnChange = [this](ui::TListView*, ui::TListItem* item, ui::TItemChange change) {
+        DadShellList1Change(item, change);
+    };
+    DadShellList2->OnChange = [this](ui::TListView*, ui::TListItem* item, ui::TItemChange change) {
+        DadShellList2Change(item, change);
+    };
+    // The label and the status line also follow every fill: an empty folder
+    // sends no change report, nor does a re-read whose selected file is gone.
+    DadShellList1->OnPopulated = [this](TDadShellList*) { updateLabelAndStatus(0); };
+    DadShellList2->OnPopulated = [this](TDadShellList*) { updateLabelAndStatus(1); };
+    // The panes see Alt+F1 and Alt+F2 themselves, so the key table handles them
+    // (and hands the pane a Space) instead of the menu shortcut.
+    DadShellList1->installEventFilter(this);
+    DadShellList2->installEventFilter(this);
+
     const auto button = [this](QToolButton* b, void (TMainForm::*handler)()) {
         QObject::connect(b, &QToolButton::clicked, this,
                          [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
@@ -70,6 +68,19 @@ void TMainForm::wirePanes() {
         if (QAction* item = findChild<QAction*>(QLatin1String(name)))
             QObject::connect(item, &QAction::triggered, this, [action] { ui::guarded(action); });
     };
+    // The file commands, from the toolbar and from the menu.
+    button(ReNameBtn, &TMainForm::ReNameBtnClick);
+    button(EditBtn, &TMainForm::EditBtnClick);
+    button(CopyBtn, &TMainForm::CopyBtnClick);
+    button(MoveBtn, &TMainForm::MoveBtnClick);
+    button(MkDirBtn, &TMainForm::MkDirBtnClick);
+    button(DelBtn, &TMainForm::DelBtnClick);
+    menuItem("Umbenennen1", [this] { ReNameBtnClick(); });
+    menuItem("Bearbeiten1", [this] { EditBtnClick(); });
+    menuItem("Kopieren1", [this] { CopyBtnClick(); });
+    menuItem("Verschieben1", [this] { MoveBtnClick(); });
+    menuItem("Lschen1", [this] { DelBtnClick(); });
+    menuItem("Verzeichniserstellen1", [this] { MkDirBtnClick(); });
     menuItem("EinfacheListe1", [this] { DadShellList1->setViewStyle(ui::TViewStyle::vsList); });
     menuItem("Detailiert1", [this] { DadShellList1->setViewStyle(ui::TViewStyle::vsReport); });
     menuItem("EinfacheListe2", [this] { DadShellList2->setViewStyle(ui::TViewStyle::vsList); });
@@ -234,7 +245,10 @@ void TMainForm::filterPane(TDadShellList* pane) {
 void TMainForm::Filter1Click() { filterPane(DadShellList1); }
 void TMainForm::Filter2Click() { filterPane(DadShellList2); }
 
-void TMainForm::updateLabelAndStatus(TDadShellList* pane, QLabel* label, QStatusBar* status) {
+void TMainForm::updateLabelAndStatus(int paneIndex) {
+    TDadShellList* pane = paneIndex == 0 ? DadShellList1 : DadShellList2;
+    QLabel* label = paneIndex == 0 ? Label1 : Label2;
+    QStatusBar* status = paneIndex == 0 ? StatusBar2 : StatusBar3;
     // At most the last 45 characters of the path; a UTF-8 sequence is one character.
     const QByteArray path = kernel::wideToAnsi(pane->Path());
     const QList<qsizetype> starts = kernel::ansiCharacterStarts(path);
@@ -242,7 +256,8 @@ void TMainForm::updateLabelAndStatus(TDadShellList* pane, QLabel* label, QStatus
     label->setText(kernel::displayText(kernel::ansiToWide(shown)));
 
     QByteArray text;
-    if (ui::TListItem* first = pane->Selected()) {
+    ui::TListItem* first = pane->Selected();
+    if (first) {
         text = kernel::wideToAnsi(first->Caption());
         const TDadShellListItem* record = TDadShellList::record(first);
         pane->ShellBrowser().SetObjectIDList(record ? record->idList.view() : IdListSpan());
@@ -250,8 +265,19 @@ void TMainForm::updateLabelAndStatus(TDadShellList* pane, QLabel* label, QStatus
         text += "; " + kernel::wideToAnsi(pane->ShellBrowser().GetDetailsText(3, false));
     }
     status->showMessage(kernel::displayText(kernel::ansiToWide(text)));
-    m_statusItem[pane == DadShellList1 ? 0 : 1] = pane->Selected();
+    m_statusItem[paneIndex] = first;
 }
 
-void TMainForm::DadShellList1Change() { updateLabelAndStatus(DadShellList1, Label1, StatusBar2); }
-void TMainForm::DadShellList2Change() { updateLabelAndStatus(DadShellList2, Label2, StatusBar3); }
+void TMainForm::paneChanged(int paneIndex, ui::TListItem* changed) {
+    // The status line describes the first selected item: a report about another
+    // item that leaves it first changes nothing shown. (Selecting or deselecting
+    // many items reports each; this keeps that linear.)
+    TDadShellList* pane = paneIndex == 0 ? DadShellList1 : DadShellList2;
+    ui::TListItem* shown = m_statusItem[paneIndex];
+    if (shown && changed != shown && pane->Selected() == shown)
+        return;
+    updateLabelAndStatus(paneIndex);
+}
+
+void TMainForm::DadShellList1Change(ui::TListItem* item, ui::TItemChange) { paneChanged(0, item); }
+void TMainForm::DadShellList2Change(ui::TListItem* item, ui::TItemChange) { paneChanged(1, item); }
