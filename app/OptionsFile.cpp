@@ -10,15 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-OptionsWriter::WriteFunction& writeFunction() {
-    static OptionsWriter::WriteFunction write = [](int fd, const void* data, std::size_t size) {
-        return ::write(fd, data, size);
-    };
-    return write;
-}
-} // namespace
-
 // ---- Reading -------------------------------------------------------------
 
 bool OptionsReader::open(const QString& windowsPath) {
@@ -95,62 +86,22 @@ void OptionsReader::ReadViewStyle(std::int32_t& value) {
 // ---- Writing -------------------------------------------------------------
 
 void OptionsWriter::setWriteFunctionForTesting(WriteFunction write) {
-    writeFunction() = write ? std::move(write) : [](int fd, const void* data, std::size_t size) {
-        return ::write(fd, data, size);
-    };
+    kernel::TSaveFile::setWriteFunctionForTesting(std::move(write));
 }
 
 bool OptionsWriter::create(const QString& windowsPath) {
     const kernel::HostPath host = kernel::windowsToHost(windowsPath);
     if (host.state == kernel::PathState::Missing)
         return false;
-    m_finalPath = host.hostPath;
-    // Only a regular file the user may write is replaced: a folder or device in
-    // its place, or a file made read-only, is left alone (as creating it would fail).
-    struct stat existing;
-    if (::stat(m_finalPath.constData(), &existing) == 0) {
-        if (!S_ISREG(existing.st_mode) || (existing.st_mode & 0222) == 0 ||
-            ::access(m_finalPath.constData(), W_OK) != 0)
-            return false;
-    }
-    const qsizetype slash = m_finalPath.lastIndexOf('/');
-    m_tempPath = m_finalPath.left(slash + 1) + ".options.dat.XXXXXX";
-    m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
-    if (m_fd < 0)
-        return false;
-    // The new file gets the old one's permissions, or the usual ones under the umask.
-    struct stat old;
-    if (::stat(m_finalPath.constData(), &old) == 0) {
-        ::fchmod(m_fd, old.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(m_fd, 0666 & ~mask);
-    }
-    return true;
+    m_file = std::make_unique<kernel::TSaveFile>(host.hostPath);
+    return m_file->open();
 }
 
-OptionsWriter::~OptionsWriter() { discard(); }
-
-void OptionsWriter::discard() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        ::unlink(m_tempPath.constData());
-        m_fd = -1;
-    }
-}
+OptionsWriter::~OptionsWriter() = default;
 
 void OptionsWriter::writeAll(const void* data, std::size_t size) {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = writeFunction()(m_fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw rtl::EInOutError::fromErrno(n < 0 ? errno : ENOSPC);
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    if (!m_file->write(data, size))
+        throw rtl::EInOutError::fromErrno(m_file->error());
 }
 
 void OptionsWriter::WriteCountedString(const QByteArray& text) {
@@ -161,33 +112,16 @@ void OptionsWriter::WriteCountedString(const QByteArray& text) {
 
 bool OptionsWriter::WriteViewStyle(std::int32_t value) {
     const std::int32_t le = qToLittleEndian(value);
-    try {
-        writeAll(&le, sizeof le);
-        return true;
-    } catch (const rtl::EInOutError&) {
-        return false;
-    }
+    return m_file->writeIfPossible(&le, sizeof le);
 }
 
 bool OptionsWriter::commit() {
-    // A flush that fails is a failure of writing the texts (a full disk).
-    if (::fsync(m_fd) != 0) {
-        const int err = errno;
-        discard();
-        throw rtl::EInOutError::fromErrno(err);
-    }
-    const int closed = ::close(m_fd);
-    const int closeError = errno;
-    m_fd = -1;
-    if (closed != 0) {
-        ::unlink(m_tempPath.constData());
-        throw rtl::EInOutError::fromErrno(closeError);
-    }
+    if (m_file->commit())
+        return true;
     // A file that cannot be replaced (a folder in its place, a sticky folder
-    // owned by someone else) is like one that cannot be created: silent.
-    if (::rename(m_tempPath.constData(), m_finalPath.constData()) != 0) {
-        ::unlink(m_tempPath.constData());
+    // owned by someone else) is like one that cannot be created: silent. A
+    // failure of the data itself (a flush on a full disk) is an error.
+    if (m_file->failedStage() == kernel::TSaveFile::Stage::Replace)
         return false;
-    }
-    return true;
+    throw rtl::EInOutError::fromErrno(m_file->error());
 }

@@ -3,10 +3,13 @@
 // then that many bytes of 8-bit text) and 32-bit view styles, read field by
 // field and written as a whole.
 
+#include "platform/kernel/SaveFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 
 // Reads the fields of an open file one at a time. Each read raises the
@@ -30,10 +33,11 @@ private:
 };
 
 // Writes a new options file beside the old one and puts it in place only when
-// every text was written, so a failure half way keeps the previous file.
+// every text was written, so a failure half way keeps the previous file. Only
+// a regular file the user may write is replaced (see kernel::TSaveFile).
 class OptionsWriter {
 public:
-    using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+    using WriteFunction = kernel::TSaveFile::WriteFunction;
 
     // Creates the new file; false (and no error) when it cannot be created or
     // the file in place may not be replaced (not a regular file, or read-only).
@@ -54,8 +58,5 @@ public:
 
 private:
     void writeAll(const void* data, std::size_t size);
-    void discard();
-    int m_fd = -1;
-    QByteArray m_tempPath;
-    QByteArray m_finalPath;
+    std::unique_ptr<kernel::TSaveFile> m_file;
 };

@@ -2,7 +2,7 @@
 // window, then the message loop until the main window closes.
 
 #include "app/MainForm.h"
-#include "dialogs/DialogWindows.h"
+#include "app/DialogWindows.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 #include "shell/ShellRuntime.h"

@@ -1,5 +1,5 @@
 #include "app/MainForm.h"
-#include "dialogs/DialogWindows.h"
+#include "app/DialogWindows.h"
 #include "dialogs/FilterFUnit.h"
 #include "platform/kernel/PathMapping.h"
 #include "platform/ui/Application.h"

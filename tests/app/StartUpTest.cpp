@@ -1,7 +1,7 @@
 #include "app/MainForm.h"
 #include "dialogs/AboutBoxUnit.h"
 #include "dialogs/CommandFUnit.h"
-#include "dialogs/DialogWindows.h"
+#include "app/DialogWindows.h"
 #include "dialogs/FilterFUnit.h"
 #include "dialogs/OptionsFUnit.h"
 #include "dialogs/RenameUnit.h"

@@ -1,4 +1,4 @@
-#include "dialogs/DialogWindows.h"
+#include "app/DialogWindows.h"
 
 #include "app/MainForm.h"
 #include "dialogs/AboutBoxUnit.h"
