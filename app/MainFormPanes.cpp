@@ -7,6 +7,7 @@
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/DisplayText.h"
 #include "platform/kernel/SystemInfo.h"
+#include "platform/namespace/DetailsColumns.h"
 #include "platform/ui/Guard.h"
 
 #include <QKeyEvent>
@@ -261,8 +262,8 @@ void TMainForm::updateLabelAndStatus(int paneIndex) {
         text = kernel::wideToAnsi(first->Caption());
         const TDadShellListItem* record = TDadShellList::record(first);
         pane->ShellBrowser().SetObjectIDList(record ? record->idList.view() : IdListSpan());
-        text += "; " + kernel::wideToAnsi(pane->ShellBrowser().GetDetailsText(1, false));
-        text += "; " + kernel::wideToAnsi(pane->ShellBrowser().GetDetailsText(3, false));
+        text += "; " + kernel::wideToAnsi(pane->ShellBrowser().GetDetailsText(shellns::kColumnSize, false));
+        text += "; " + kernel::wideToAnsi(pane->ShellBrowser().GetDetailsText(shellns::kColumnModified, false));
     }
     status->showMessage(kernel::displayText(kernel::ansiToWide(text)));
     m_statusItem[paneIndex] = first;

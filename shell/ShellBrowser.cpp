@@ -504,7 +504,7 @@ void TShellBrowser::RenameObject(QString& name) {
     rtl::BusyCursor busy;
     if (m_folder && m_objectIdList) {
         IdList renamed;
-        if (com::SUCCEEDED(m_folder->SetNameOf(OwnerWindow(), m_objectIdList, name, 0x20, &renamed)) &&
+        if (com::SUCCEEDED(m_folder->SetNameOf(OwnerWindow(), m_objectIdList, name, shellns::SHGDN_RENAME_FLAGS, &renamed)) &&
             renamed)
             SetObjectIDList(renamed);
     }

@@ -66,7 +66,7 @@ IdList PathToIDList(shellns::IShellFolder* folder, const QString& name) {
     }
     if (name.isEmpty()) {
         IdList drives;
-        shellns::SHGetSpecialFolderLocation({}, 0x11, &drives);
+        shellns::SHGetSpecialFolderLocation({}, shellns::CSIDL_DRIVES, &drives);
         return drives;
     }
     const QString parsed =

@@ -1,5 +1,7 @@
 #include "platform/namespace/ItemDetails.h"
 
+#include "platform/namespace/DetailsColumns.h"
+
 #include "platform/kernel/DriveTable.h"
 #include "platform/kernel/HostNames.h"
 #include "platform/kernel/PathMapping.h"
@@ -115,15 +117,15 @@ QString driveTypeText(int drive) {
 
 QString fileDetail(const FileItemData& f, int column) {
     switch (column) {
-    case 0:
+    case kColumnName:
         return kernel::hostNameToWide(f.hostName);
-    case 1:
+    case kColumnSize:
         return f.isFolder() ? QString() : formatSizeKB(f.size);
-    case 2:
+    case kColumnType:
         return fileTypeText(f.hostName, f.isFolder(), f.isLink());
-    case 3:
+    case kColumnModified:
         return formatFileTime(f.writeTime);
-    case 4:
+    case kColumnAttributes:
         return attributesText(f.attributes);
     default:
         return {};
@@ -137,16 +139,16 @@ int compareFiles(const FileItemData& a, const FileItemData& b, int column) {
         return a.isFolder() ? -1 : 1;
     int r = 0;
     switch (column) {
-    case 1:
+    case kColumnSize:
         r = order(a.size, b.size);
         break;
-    case 2:
-        r = compareTexts(fileDetail(a, 2), fileDetail(b, 2));
+    case kColumnType:
+        r = compareTexts(fileDetail(a, kColumnType), fileDetail(b, kColumnType));
         break;
-    case 3:
+    case kColumnModified:
         r = order(a.writeTime, b.writeTime);
         break;
-    case 4:
+    case kColumnAttributes:
         r = compareTexts(attributesText(a.attributes), attributesText(b.attributes));
         break;
     default:
@@ -157,13 +159,13 @@ int compareFiles(const FileItemData& a, const FileItemData& b, int column) {
 
 int compareTrashEntries(const TrashEntryData& a, const TrashEntryData& b, int column) {
     int r = 0;
-    if (column == 0 || column > 6 || column < 0) {
+    if (column == kColumnName || column > kColumnDeletedOn || column < 0) {
         if (a.file.isFolder() != b.file.isFolder())
             return a.file.isFolder() ? -1 : 1;
         r = compareNames(baseName(a.originalPath), baseName(b.originalPath));
-    } else if (column == 5) {
+    } else if (column == kColumnOriginalPlace) {
         r = compareNames(a.originalPath, b.originalPath);
-    } else if (column == 6) {
+    } else if (column == kColumnDeletedOn) {
         r = order(a.deletionTime, b.deletionTime);
     } else {
         r = compareFiles(a.file, b.file, column);
@@ -173,11 +175,11 @@ int compareTrashEntries(const TrashEntryData& a, const TrashEntryData& b, int co
 
 int compareDrives(int a, int b, int column) {
     int r = 0;
-    if (column == 1) {
+    if (column == kDriveColumnType) {
         r = compareTexts(driveTypeText(a), driveTypeText(b));
-    } else if (column == 2 || column == 3) {
+    } else if (column == kDriveColumnTotal || column == kDriveColumnFree) {
         const DriveFigures fa = driveFigures(a), fb = driveFigures(b);
-        r = column == 2 ? order(fa.total, fb.total) : order(fa.free, fb.free);
+        r = column == kDriveColumnTotal ? order(fa.total, fb.total) : order(fa.free, fb.free);
     }
     return r != 0 ? r : order(a, b);
 }
@@ -303,35 +305,35 @@ QString itemDetailText(IdListSpan item, int column) {
         return fileDetail(*decodeFileItem(item), column);
     case ItemKind::TrashEntry: {
         const TrashEntryData entry = *decodeTrashEntry(item);
-        if (column == 0)
+        if (column == kColumnName)
             return itemDisplayName(item);
-        if (column == 5) {
+        if (column == kColumnOriginalPlace) {
             const QByteArray folder =
                 entry.originalPath.first(std::max<qsizetype>(lastIndexIn(entry.originalPath, '/'), 1))
                     .toByteArray();
             return kernel::hostToWindows(folder).value_or(QString());
         }
-        if (column == 6)
+        if (column == kColumnDeletedOn)
             return formatFileTime(entry.deletionTime);
         return fileDetail(entry.file, column);
     }
     case ItemKind::Drive: {
         const int drive = *decodeDriveItem(item);
-        if (column == 0)
+        if (column == kDriveColumnName)
             return driveDisplayName(drive);
-        if (column == 1)
+        if (column == kDriveColumnType)
             return driveTypeText(drive);
-        if (column == 2 || column == 3) {
+        if (column == kDriveColumnTotal || column == kDriveColumnFree) {
             const DriveFigures facts = driveFigures(drive);
             return facts.total == 0 ? QString()
-                                    : formatCapacity(column == 2 ? facts.total : facts.free);
+                                    : formatCapacity(column == kDriveColumnTotal ? facts.total : facts.free);
         }
         return {};
     }
     default:
-        if (column == 0)
+        if (column == kColumnName)
             return virtualItemName(*kind);
-        if (column == 2)
+        if (column == kColumnType)
             return QStringLiteral("Systemordner");
         return {};
     }
@@ -356,14 +358,14 @@ std::optional<int> compareItems(IdListSpan a, IdListSpan b, int column) {
 }
 
 bool appendItemSortKey(QByteArray& out, IdListSpan item, int column) {
-    if (column != 0 && column != 1 && column != 3)
+    if (column != kColumnName && column != kColumnSize && column != kColumnModified)
         return false;
     const std::optional<FileItemData> file = decodeFileItem(item);
     if (!file)
         return false;
     out.append(file->isFolder() ? '\0' : '\1');
-    if (column != 0) {
-        const std::uint64_t value = column == 1 ? file->size : file->writeTime;
+    if (column != kColumnName) {
+        const std::uint64_t value = column == kColumnSize ? file->size : file->writeTime;
         for (int shift = 56; shift >= 0; shift -= 8)
             out.append(static_cast<char>((value >> shift) & 0xFF));
     }

@@ -166,37 +166,37 @@ IdList idListOfWindowsPath(const QString& path) {
 
 HRESULT SHGetSpecialFolderLocation(HWND, int csidl, IdList* result) {
     switch (csidl) {
-    case 0x00:
+    case CSIDL_DESKTOP:
         *result = IdList::empty();
         break;
-    case 0x11:
+    case CSIDL_DRIVES:
         *result = makeVirtualItem(ItemKind::Computer);
         break;
-    case 0x05:
+    case CSIDL_PERSONAL:
         *result = makeVirtualItem(ItemKind::Documents);
         break;
-    case 0x0A:
+    case CSIDL_BITBUCKET:
         *result = makeVirtualItem(ItemKind::Trash);
         break;
-    case 0x12:
+    case CSIDL_NETWORK:
         *result = makeVirtualItem(ItemKind::Network);
         break;
-    case 0x10:
+    case CSIDL_DESKTOPDIRECTORY:
         *result = fileSystemIdList(desktopHostPath());
         break;
-    case 0x15:
+    case CSIDL_TEMPLATES:
         *result = fileSystemIdList(userDirHostPath("TEMPLATES", "Templates"));
         break;
-    case 0x1A:
+    case CSIDL_APPDATA:
         *result = fileSystemIdList(configHostPath());
         break;
-    case 0x20:
+    case CSIDL_INTERNET_CACHE:
         *result = fileSystemIdList(cacheHostPath());
         break;
-    case 0x14:
+    case CSIDL_FONTS:
         *result = fileSystemIdList(dataHostPath() + "/fonts");
         break;
-    case 0x02:
+    case CSIDL_PROGRAMS:
         *result = fileSystemIdList(dataHostPath() + "/applications");
         break;
     default:

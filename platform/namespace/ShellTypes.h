@@ -40,6 +40,24 @@ enum : DWORD {
     SFGAO_FILESYSTEM = 0x40000000,
 };
 
+// Special folders by CSIDL.
+enum : int {
+    CSIDL_DESKTOP = 0x00,
+    CSIDL_PROGRAMS = 0x02,
+    CSIDL_PERSONAL = 0x05,
+    CSIDL_BITBUCKET = 0x0A,
+    CSIDL_DESKTOPDIRECTORY = 0x10,
+    CSIDL_DRIVES = 0x11,
+    CSIDL_NETWORK = 0x12,
+    CSIDL_FONTS = 0x14,
+    CSIDL_TEMPLATES = 0x15,
+    CSIDL_APPDATA = 0x1A,
+    CSIDL_INTERNET_CACHE = 0x20,
+};
+
+// Renaming: the new name is the name in its folder as the user typed it.
+inline constexpr DWORD SHGDN_RENAME_FLAGS = 0x20;
+
 // Display-name flags.
 enum : DWORD {
     SHGDN_NORMAL = 0x0,
