@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "app/MainForm.h"
 #include "app/OptionsFile.h"
 #include "platform/kernel/PathMapping.h"
@@ -309,6 +310,7 @@ TEST_F(MainWindow, SplitterLimitsTakeEffectAtTheNextResize) {
         int limited;
     } drags[] = {{5, 10}, {95, 90}, {30, -1}}; // -1: the dragged width itself
     for (const auto& drag : drags) {
+        SCOPED_TRACE(testing::Message() << "dragged to " << drag.percent << " %");
         // Drag the splitter handle with the mouse.
         const int total = form.Panel1->width();
         QSplitterHandle* handle = form.Splitter1->handle(1);

@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "app/OptionsFile.h"
 #include "support/AsUnprivilegedUser.h"
 #include "support/TempDrive.h"

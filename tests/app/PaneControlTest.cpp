@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "app/MainForm.h"
 #include "app/DialogWindows.h"
 #include "dialogs/FilterFUnit.h"
@@ -330,16 +331,17 @@ TEST_F(PaneControl, KeyTable) {
         {Qt::Key_F3, Qt::NoModifier, ui::VK_F3, 0, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
         seen.clear();
         leftMenu = rightMenu = 0;
         QTest::keyClick(view, c.key, c.modifiers);
         QCoreApplication::processEvents();
         form->PopupMenu1->hide();
         form->PopupMenu2->hide();
-        ASSERT_EQ(seen.size(), 1u) << c.key;
-        EXPECT_EQ(seen[0], c.after) << c.key;
-        EXPECT_EQ(leftMenu, c.leftMenus) << c.key;
-        EXPECT_EQ(rightMenu, c.rightMenus) << c.key;
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], c.after);
+        EXPECT_EQ(leftMenu, c.leftMenus);
+        EXPECT_EQ(rightMenu, c.rightMenus);
     }
 }
 

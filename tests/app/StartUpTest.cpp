@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "app/MainForm.h"
 #include "dialogs/AboutBoxUnit.h"
 #include "dialogs/CommandFUnit.h"

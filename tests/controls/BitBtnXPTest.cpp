@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "controls/BitBtnXP.h"
 #include "platform/ui/Application.h"
 #include "support/ModalResponder.h"

@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "controls/FilenameEdit.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/OpenDialog.h"

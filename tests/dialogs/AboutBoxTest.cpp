@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "dialogs/AboutBoxUnit.h"
 #include "platform/fileops/ShellExecute.h"
 #include "platform/ui/Application.h"

@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "dialogs/AboutBoxUnit.h"
 #include "dialogs/CommandFUnit.h"
 #include "dialogs/FilterFUnit.h"

@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "dialogs/JpegImage.h"
 
 #include <QtEndian>

@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "platform/com/Com.h"
 #include "platform/namespace/Items.h"
 #include "platform/namespace/ShellApi.h"

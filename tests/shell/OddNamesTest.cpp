@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "platform/kernel/HostNames.h"
 #include "platform/kernel/PathMapping.h"
 #include "shell/ShellBrowser.h"

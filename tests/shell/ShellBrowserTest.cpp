@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "platform/com/Com.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/namespace/ShellApi.h"
@@ -193,6 +194,7 @@ TEST_F(BrowserTree, FilterMasks) {
         {"a.txt ", "a.txt ", {"sub"}},           // a trailing blank counts
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
         browser.setFilter(QString::fromLatin1(c.filter));
         EXPECT_EQ(browser.Filter(), QString::fromLatin1(c.readBack)) << c.filter;
         EXPECT_EQ(objectNames(browser), c.names) << c.filter;

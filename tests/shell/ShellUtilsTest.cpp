@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "platform/kernel/SystemErrors.h"
 #include "platform/namespace/ShellApi.h"
 #include "platform/rtl/Application.h"
@@ -24,6 +25,7 @@ TEST(ShellUtils, PathPredicates) {
         {"", false, false, ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         const QString path = QString::fromLatin1(c.path);
         EXPECT_EQ(IsRootPath(path), c.root) << c.path;
         EXPECT_EQ(IsUNCPath(path), c.unc) << c.path;
@@ -88,6 +90,7 @@ TEST_F(RestartedRuntime, StartUpErrors) {
         {"shlwapi", "Shell Components: Cannot open SHLWAPI.DLL!"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
         shellns::setShellLibraryMissingForTesting(QString::fromLatin1(c.missing), true);
         try {
             ShellRuntime::StartUp();

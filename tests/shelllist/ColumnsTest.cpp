@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "platform/namespace/Folders.h"
 #include "shell/ShellRuntime.h"
 #include "shelllist/ShellList.h"

@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "platform/fileops/ShellExecute.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/HostNames.h"

@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "platform/kernel/DriveTable.h"
 #include "platform/kernel/SystemInfo.h"
 #include "support/TempDrive.h"

@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "platform/kernel/CodePage.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/HostNames.h"
 #include "platform/kernel/PathMapping.h"
@@ -105,6 +106,7 @@ TEST_F(OddNameTree, APathToNothingIsMissingNeverAnotherFile) {
         {u"C:\\sub\\a\xdc41", ERROR_INVALID_NAME},   // a surrogate that stands for no byte
     };
     for (const auto& m : missing) {
+        SCOPED_TRACE(QString::fromUtf16(m.path).toStdString());
         const HostPath host = windowsToHost(QStringView(m.path));
         EXPECT_EQ(host.state, PathState::Missing) << QString::fromUtf16(m.path).toStdString();
         EXPECT_TRUE(host.hostPath.isEmpty());

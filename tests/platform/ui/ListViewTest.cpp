@@ -3,6 +3,7 @@
 // only for painted items, key and mouse reports, caption editing, columns,
 // hit tests and the exception guard.
 
+#include "support/QtPrinters.h"
 #include "platform/ui/ListView.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Guard.h"

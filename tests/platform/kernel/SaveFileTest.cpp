@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "platform/kernel/SaveFile.h"
 #include "support/TempDrive.h"
 

@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "platform/kernel/FindFiles.h"
 #include "platform/kernel/PathMapping.h"
 #include "platform/kernel/SystemErrors.h"

@@ -1,3 +1,4 @@
+#include "support/QtPrinters.h"
 #include "platform/namespace/ItemDetails.h"
 #include "platform/namespace/Items.h"
 #include "platform/namespace/NameCompare.h"
