@@ -24,6 +24,9 @@ protected:
         ASSERT_EQ(::utime(drive.host("f/Datei10").constData(), &young), 0);
         ASSERT_EQ(::utime(drive.host("f/Datei2").constData(), &old), 0);
         ASSERT_EQ(::utime(drive.host("f/datei3.txt").constData(), &middle), 0);
+        // The folders' times are equal, so their order by date falls back to the name.
+        ASSERT_EQ(::utime(drive.host("f/zz").constData(), &middle), 0);
+        ASSERT_EQ(::utime(drive.host("f/Ordner").constData(), &middle), 0);
         drive.makeDir("g");
         drive.makeFile("g/x");
         drive.makeDir("archiv.zip");
