@@ -1,7 +1,8 @@
 // The list-view control: fills in update brackets, the selection mirror in
 // both directions with one report per changed item, sorting, image requests
 // only for painted items, key and mouse reports, caption editing, columns,
-// hit tests and the exception guard.
+// hit tests and the exception guard. Every test checks the control's own
+// invariants (TListView::checkConsistency) after each step.
 
 #include "platform/ui/ListView.h"
 #include "platform/rtl/Exceptions.h"
@@ -50,12 +51,21 @@ protected:
         };
     }
     ~ListViewTest() override { setExceptionHandler(nullptr); }
+    void TearDown() override { expectConsistent(); }
+
+    // The selected count, the stale-index mark, the first-selected hint and
+    // Qt's mirror agree with the items.
+    void expectConsistent() {
+        const QString broken = list.checkConsistency();
+        EXPECT_TRUE(broken.isEmpty()) << broken.toStdString();
+    }
 
     void fill(const QStringList& captions) {
         list.Items().BeginUpdate();
         for (const QString& caption : captions)
             list.Items().Add()->setCaption(caption);
         list.Items().EndUpdate();
+        expectConsistent();
         forgetReports();
     }
     void fillNumbered(int count) {
@@ -63,6 +73,7 @@ protected:
         for (int i = 0; i < count; ++i)
             list.Items().Add()->setCaption(QStringLiteral("Datei %1").arg(i));
         list.Items().EndUpdate();
+        expectConsistent();
         forgetReports();
     }
     void forgetReports() {
@@ -125,9 +136,11 @@ TEST_F(ListViewTest, AHundredThousandItemsFillInOneBracketWithOneReset) {
     TListItem* chosen = item(54321);
     chosen->setSelected(true);
     list.Items().Insert(0)->setCaption(QStringLiteral("erstes"));
+    expectConsistent(); // inside a bracket Qt's side may lag, the items may not
     list.Items().EndUpdate();
     EXPECT_EQ(resets, 0);
     list.Items().EndUpdate();
+    expectConsistent();
 
     EXPECT_EQ(insertions, 0);
     EXPECT_EQ(resets, 1);
@@ -141,7 +154,9 @@ TEST_F(ListViewTest, AHundredThousandItemsFillInOneBracketWithOneReset) {
 
     // Outside a bracket, additions and removals are told row by row.
     list.Items().Add();
+    expectConsistent();
     list.Items().Delete(0);
+    expectConsistent();
     EXPECT_EQ(insertions, 1);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(chosen->Index(), 54321);
@@ -161,6 +176,7 @@ TEST_F(ListViewTest, DeletionReportsFirstAndForgetsTheItemsState) {
     };
 
     item(1)->Delete();
+    expectConsistent();
     EXPECT_EQ(countDuringReport, 3); // still in the list while reported
     EXPECT_EQ(list.SelCount(), 0);
     EXPECT_EQ(list.ItemFocused(), nullptr);
@@ -168,9 +184,47 @@ TEST_F(ListViewTest, DeletionReportsFirstAndForgetsTheItemsState) {
     EXPECT_EQ(item(1)->Caption(), QStringLiteral("c"));
 
     list.Items().Clear();
+    expectConsistent();
     EXPECT_EQ(deleted, (QStringList{"b", "a", "c"}));
     EXPECT_EQ(view()->model()->rowCount(), 0);
     EXPECT_THROW(list.Items().Item(0), rtl::Exception);
+}
+
+TEST_F(ListViewTest, AnItemDeletedByAReportHandlerIsSkippedInTheRestOfTheReport) {
+    fill({"a", "b", "c"});
+    list.setMultiSelect(true);
+    list.SelectAll();
+    QStringList reported;
+    list.OnChange = [&](TListView* view, TListItem* changed, TItemChange) {
+        reported << changed->Caption();
+        if (changed->Caption() == QStringLiteral("a"))
+            view->Items().Delete(1);
+    };
+
+    list.ClearSelection();
+
+    EXPECT_EQ(reported, (QStringList{"a", "c"}));
+    EXPECT_EQ(list.Items().Count(), 2);
+    EXPECT_EQ(list.SelCount(), 0);
+}
+
+TEST_F(ListViewTest, AnItemClearedDuringItsOwnDeletionReportLivesUntilTheReportReturns) {
+    fill({"a", "b", "c"});
+    QString captionAfterClear;
+    bool cleared = false;
+    list.OnDeletion = [&](TListView* view, TListItem* gone) {
+        if (gone->Caption() != QStringLiteral("b") || cleared)
+            return;
+        cleared = true;
+        view->Items().Clear();
+        expectConsistent();
+        captionAfterClear = gone->Caption(); // still alive: its report has not returned
+    };
+
+    item(1)->Delete();
+
+    EXPECT_EQ(captionAfterClear, QStringLiteral("b"));
+    EXPECT_EQ(list.Items().Count(), 0);
 }
 
 // ---- The selection mirror ---------------------------------------------------------
@@ -179,12 +233,14 @@ TEST_F(ListViewTest, StateSetByCodeIsMirroredAndReportedOncePerItem) {
     fill({"a", "b", "c", "d"});
 
     item(1)->setSelected(true);
+    expectConsistent();
     EXPECT_EQ(stateReportsByIndex(), (std::map<int, int>{{1, 1}}));
     EXPECT_EQ(qtSelectedRows(), std::vector<int>{1});
 
     // Single selection: selecting another item deselects the first.
     forgetReports();
     item(3)->setSelected(true);
+    expectConsistent();
     EXPECT_EQ(stateReportsByIndex(), (std::map<int, int>{{1, 1}, {3, 1}}));
     EXPECT_EQ(selectedIndexes(), std::vector<int>{3});
     EXPECT_EQ(qtSelectedRows(), std::vector<int>{3});
@@ -192,6 +248,7 @@ TEST_F(ListViewTest, StateSetByCodeIsMirroredAndReportedOncePerItem) {
     forgetReports();
     item(3)->setFocused(true);
     item(2)->setFocused(true);
+    expectConsistent();
     EXPECT_EQ(stateReportsByIndex(), (std::map<int, int>{{2, 1}, {3, 2}}));
     EXPECT_EQ(list.ItemFocused(), item(2));
     EXPECT_EQ(qtCurrentRow(), 2);
@@ -199,15 +256,38 @@ TEST_F(ListViewTest, StateSetByCodeIsMirroredAndReportedOncePerItem) {
     list.setMultiSelect(true);
     forgetReports();
     list.SelectAll();
+    expectConsistent();
     EXPECT_EQ(stateReportsByIndex(), (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}}));
     EXPECT_EQ(qtSelectedRows(), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(list.SelCount(), 4);
 
     forgetReports();
     list.ClearSelection();
+    expectConsistent();
     EXPECT_EQ(stateReportsByIndex(), (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
     EXPECT_TRUE(qtSelectedRows().empty());
     EXPECT_EQ(list.SelCount(), 0);
+}
+
+TEST_F(ListViewTest, StateChangedInsideABracketReachesQtWhenTheBracketEnds) {
+    fill({"a", "b", "c"});
+    list.setMultiSelect(true);
+
+    list.Items().BeginUpdate();
+    item(0)->setSelected(true);
+    item(2)->setFocused(true);
+    list.Columns().Add();
+    list.Columns().Add(); // new columns of selected rows are selected too
+    list.Items().Delete(1);
+    expectConsistent();
+    EXPECT_TRUE(qtSelectedRows().empty());
+    list.Items().EndUpdate();
+    expectConsistent();
+
+    EXPECT_EQ(qtSelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(qtCurrentRow(), 1);
+    EXPECT_EQ(list.Selected(), item(0));
+    EXPECT_EQ(list.ItemFocused(), item(1));
 }
 
 TEST_F(ListViewTest, AClickMovesSelectionAndFocusWithOneReportPerChangedItem) {
@@ -218,6 +298,7 @@ TEST_F(ListViewTest, AClickMovesSelectionAndFocusWithOneReportPerChangedItem) {
     forgetReports();
 
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, pointOf(item(2)));
+    expectConsistent();
 
     EXPECT_TRUE(item(2)->Selected());
     EXPECT_TRUE(item(2)->Focused());
@@ -231,6 +312,7 @@ TEST_F(ListViewTest, AClickMovesSelectionAndFocusWithOneReportPerChangedItem) {
     list.setMultiSelect(true);
     forgetReports();
     QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(item(3)));
+    expectConsistent();
     EXPECT_EQ(selectedIndexes(), (std::vector<int>{2, 3}));
     EXPECT_EQ(stateReportsByIndex(), (std::map<int, int>{{2, 1}, {3, 1}}));
 }
@@ -257,6 +339,7 @@ TEST_F(ListViewTest, SortIsStableAndKeepsSelectionAndFocusOnTheirItems) {
         7);
 
     ASSERT_TRUE(sorted);
+    expectConsistent();
     EXPECT_GT(compares, 0);
     QStringList order;
     for (int i = 0; i < list.Items().Count(); ++i) {
@@ -282,6 +365,7 @@ TEST_F(ListViewTest, SortKeepsTheTopItemOfAScrolledView) {
 
     ASSERT_TRUE(list.CustomSort(
         [](TListItem* a, TListItem* b, std::intptr_t) { return b->Index() - a->Index(); }, 0));
+    expectConsistent();
 
     EXPECT_EQ(top->Index(), 179);
     EXPECT_EQ(list.TopItem(), top);
@@ -368,6 +452,7 @@ TEST_F(ListViewTest, KeyDownGivesVirtualKeysAndKeyPressTheOriginalCharacter) {
         list.OnKeyPress = [&](TListView*, QChar& ch) { presses.push_back(ch.unicode()); };
 
         QTest::keyClick(view(), c.key, c.modifiers);
+        expectConsistent();
 
         // A modifier comes as a key of its own first; the key itself is last.
         if (c.expectedKey != 0) {
@@ -396,6 +481,7 @@ TEST_F(ListViewTest, AReplacedKeyActsAsItsReplacementAndAConsumedKeyNotAtAll) {
             key = VK_SPACE;
     };
     QTest::keyClick(view(), Qt::Key_F5);
+    expectConsistent();
     EXPECT_FALSE(item(0)->Selected());
     EXPECT_EQ(list.SelCount(), 0);
     EXPECT_TRUE(presses.empty());
@@ -414,6 +500,7 @@ TEST_F(ListViewTest, AReplacedKeyActsAsItsReplacementAndAConsumedKeyNotAtAll) {
     EXPECT_EQ(list.ItemFocused(), item(0));
     list.OnKeyDown = nullptr;
     QTest::keyClick(view(), Qt::Key_Down);
+    expectConsistent();
     EXPECT_EQ(list.ItemFocused(), item(1));
 
     // A letter searches the captions unless OnKeyPress consumes it; the
@@ -427,6 +514,7 @@ TEST_F(ListViewTest, AReplacedKeyActsAsItsReplacementAndAConsumedKeyNotAtAll) {
     QTest::keyClick(view(), Qt::Key_A);
     EXPECT_EQ(list.ItemFocused(), item(1));
     QTest::keyClick(view(), Qt::Key_G);
+    expectConsistent();
     EXPECT_EQ(list.ItemFocused(), item(2));
     EXPECT_EQ(presses, (std::vector<char16_t>{u'a', u'g'}));
 }
@@ -496,6 +584,7 @@ TEST_F(ListViewTest, DraggingAnItemReportsTheBeginOfADrag) {
     QTest::mouseRelease(viewport(), Qt::LeftButton, {},
                         start + QPoint(QApplication::startDragDistance() + 9, 0));
 
+    expectConsistent();
     EXPECT_EQ(dragged, std::vector<TListItem*>{item(1)});
 }
 
@@ -511,6 +600,7 @@ TEST_F(ListViewTest, HandlerExceptionsAreShownAndStayOutOfQt) {
         throw rtl::EGeneralError(QStringLiteral("Änderung fehlgeschlagen"));
     };
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, pointOf(item(1)));
+    expectConsistent();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Änderung fehlgeschlagen")});
     EXPECT_TRUE(item(1)->Selected()); // the state changed all the same
 
@@ -549,6 +639,7 @@ TEST_F(ListViewTest, ACommittedEditGoesThroughOnEditedIntoTheCaption) {
     editor->setText(QStringLiteral("neu"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the delegate commits through a queued call
+    expectConsistent();
 
     EXPECT_EQ(edited, QStringLiteral("neu"));
     EXPECT_EQ(item(0)->Caption(), QStringLiteral("neu!"));
@@ -602,6 +693,7 @@ TEST_F(ListViewTest, ColumnsReachTheHeaderAndReportClicksAndResizes) {
     list.OnColumnsChanged = [&](TListView*) { ++changes; };
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(2) + 45, header->height() / 2));
+    expectConsistent();
     EXPECT_EQ(clicked, std::vector<TListColumn*>{list.Columns()[2]});
 
     header->resizeSection(2, 120); // as a user's drag does
