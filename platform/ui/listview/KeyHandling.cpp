@@ -75,7 +75,7 @@ QChar characterOf(const QKeyEvent* event) {
 namespace {
 
 // The key-down stage and Qt's navigation; true when the key was used.
-// Returns through `alive` when a handler destroyed the control.
+// A handler may destroy the control: `alive` says so, and nothing is touched then.
 bool keyDownStage(TListView* control, ListViewHost& host, ListViewAccess& view, QKeyEvent* event,
                   const QPointer<TListView>& alive) {
     const TVirtualKey original = virtualKeyOf(event);
