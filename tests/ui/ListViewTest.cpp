@@ -4,7 +4,8 @@
 // hit tests and the exception guard. Every test checks the control's own
 // invariants (TListView::checkConsistency) after each step.
 
-#include "platform/ui/ListView.h"
+#include "ui/ListViewFixture.h"
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Guard.h"
 
@@ -38,88 +39,7 @@ bool reddish(QRgb pixel) {
     return qRed(pixel) > 150 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
 }
 
-class ListViewTest : public ::testing::Test {
-protected:
-    ListViewTest() {
-        list.resize(400, 300);
-        list.setViewStyle(TViewStyle::vsReport);
-        list.OnChange = [this](TListView*, TListItem* item, TItemChange change) {
-            if (change == TItemChange::ctState)
-                ++stateReports[item];
-            else if (change == TItemChange::ctText)
-                ++textReports[item];
-        };
-    }
-    ~ListViewTest() override { setExceptionHandler(nullptr); }
-    void TearDown() override { expectConsistent(); }
-
-    // The selected count, the stale-index mark, the first-selected hint and
-    // Qt's mirror agree with the items.
-    void expectConsistent() {
-        const QString broken = list.checkConsistency();
-        EXPECT_TRUE(broken.isEmpty()) << broken.toStdString();
-    }
-
-    void fill(const QStringList& captions) {
-        list.Items().BeginUpdate();
-        for (const QString& caption : captions)
-            list.Items().Add()->setCaption(caption);
-        list.Items().EndUpdate();
-        expectConsistent();
-        forgetReports();
-    }
-    void fillNumbered(int count) {
-        list.Items().BeginUpdate();
-        for (int i = 0; i < count; ++i)
-            list.Items().Add()->setCaption(QStringLiteral("Datei %1").arg(i));
-        list.Items().EndUpdate();
-        expectConsistent();
-        forgetReports();
-    }
-    void forgetReports() {
-        stateReports.clear();
-        textReports.clear();
-    }
-    void show() {
-        list.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    }
-    TListItem* item(int index) { return list.Items()[index]; }
-    QAbstractItemView* view() { return qobject_cast<QAbstractItemView*>(list.focusWidget()); }
-    QWidget* viewport() { return view()->viewport(); }
-    // Where an item is, in the view's viewport.
-    QPoint pointOf(TListItem* target) {
-        return viewport()->mapFrom(&list, target->DisplayRect(TDisplayCode::drLabel).center());
-    }
-    // Qt's side of the mirror.
-    std::vector<int> qtSelectedRows() {
-        std::vector<int> rows;
-        for (const QModelIndex& index : view()->selectionModel()->selectedRows(0))
-            rows.push_back(index.row());
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
-    int qtCurrentRow() { return view()->selectionModel()->currentIndex().row(); }
-    std::vector<int> selectedIndexes() {
-        std::vector<int> result;
-        for (int i = 0; i < list.Items().Count(); ++i) {
-            if (item(i)->Selected())
-                result.push_back(i);
-        }
-        return result;
-    }
-    // Items reported with ctState, by index, and how often.
-    std::map<int, int> stateReportsByIndex() {
-        std::map<int, int> result;
-        for (const auto& [reported, count] : stateReports)
-            result[reported->Index()] = count;
-        return result;
-    }
-
-    TListView list;
-    std::map<TListItem*, int> stateReports;
-    std::map<TListItem*, int> textReports;
-};
+using ListViewTest = ListViewFixture;
 
 // ---- Fills and the array ----------------------------------------------------------
 
@@ -190,43 +110,6 @@ TEST_F(ListViewTest, DeletionReportsFirstAndForgetsTheItemsState) {
     EXPECT_THROW(list.Items().Item(0), rtl::Exception);
 }
 
-TEST_F(ListViewTest, AnItemDeletedByAReportHandlerIsSkippedInTheRestOfTheReport) {
-    fill({"a", "b", "c"});
-    list.setMultiSelect(true);
-    list.SelectAll();
-    QStringList reported;
-    list.OnChange = [&](TListView* view, TListItem* changed, TItemChange) {
-        reported << changed->Caption();
-        if (changed->Caption() == QStringLiteral("a"))
-            view->Items().Delete(1);
-    };
-
-    list.ClearSelection();
-
-    EXPECT_EQ(reported, (QStringList{"a", "c"}));
-    EXPECT_EQ(list.Items().Count(), 2);
-    EXPECT_EQ(list.SelCount(), 0);
-}
-
-TEST_F(ListViewTest, AnItemClearedDuringItsOwnDeletionReportLivesUntilTheReportReturns) {
-    fill({"a", "b", "c"});
-    QString captionAfterClear;
-    bool cleared = false;
-    list.OnDeletion = [&](TListView* view, TListItem* gone) {
-        if (gone->Caption() != QStringLiteral("b") || cleared)
-            return;
-        cleared = true;
-        view->Items().Clear();
-        expectConsistent();
-        captionAfterClear = gone->Caption(); // still alive: its report has not returned
-    };
-
-    item(1)->Delete();
-
-    EXPECT_EQ(captionAfterClear, QStringLiteral("b"));
-    EXPECT_EQ(list.Items().Count(), 0);
-}
-
 // ---- The selection mirror ---------------------------------------------------------
 
 TEST_F(ListViewTest, StateSetByCodeIsMirroredAndReportedOncePerItem) {
@@ -267,27 +150,6 @@ TEST_F(ListViewTest, StateSetByCodeIsMirroredAndReportedOncePerItem) {
     EXPECT_EQ(stateReportsByIndex(), (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
     EXPECT_TRUE(qtSelectedRows().empty());
     EXPECT_EQ(list.SelCount(), 0);
-}
-
-TEST_F(ListViewTest, StateChangedInsideABracketReachesQtWhenTheBracketEnds) {
-    fill({"a", "b", "c"});
-    list.setMultiSelect(true);
-
-    list.Items().BeginUpdate();
-    item(0)->setSelected(true);
-    item(2)->setFocused(true);
-    list.Columns().Add();
-    list.Columns().Add(); // new columns of selected rows are selected too
-    list.Items().Delete(1);
-    expectConsistent();
-    EXPECT_TRUE(qtSelectedRows().empty());
-    list.Items().EndUpdate();
-    expectConsistent();
-
-    EXPECT_EQ(qtSelectedRows(), std::vector<int>{0});
-    EXPECT_EQ(qtCurrentRow(), 1);
-    EXPECT_EQ(list.Selected(), item(0));
-    EXPECT_EQ(list.ItemFocused(), item(1));
 }
 
 TEST_F(ListViewTest, AClickMovesSelectionAndFocusWithOneReportPerChangedItem) {
