@@ -32,7 +32,10 @@
 namespace ui {
 
 class TListView;
-class ListViewModel; // the Qt model behind the control (ListView.cpp)
+class ListViewModel; // the Qt model behind the control (ListViewModel.h)
+namespace listview {
+class ItemArray; // the array as the control's pieces see it (listview/ItemArray.h)
+}
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 enum class TItemChange { ctText, ctImage, ctState };
@@ -86,6 +89,7 @@ private:
     friend class TListView;
     friend class TListItems;
     friend class ListViewModel;
+    friend class listview::ItemArray;
     explicit TListItem(TListView* owner) : m_owner(owner) {}
 
     // What sorts and fills touch for every item comes first, in one cache line.
@@ -122,6 +126,7 @@ private:
     friend class TListView;
     friend class TListItem;
     friend class ListViewModel;
+    friend class listview::ItemArray;
     explicit TListItems(TListView* owner) : m_owner(owner) {}
     void renumber(int from);
 
@@ -229,6 +234,13 @@ public:
 
     // The widget that has the keyboard focus inside the control (the view).
     QWidget* focusWidget() const;
+
+    // Empty when the invariants the control keeps hold, else the first one
+    // broken: the selected count against the item states, the first-selected
+    // hint, the indices before the stale mark, the focused item, and outside
+    // update brackets Qt's selection and current row against the items and no
+    // deferred work left. Walks all items.
+    QString checkConsistency() const;
 
     // Reports.
     std::function<void(TListView*, TListItem*, TItemChange)> OnChange;

@@ -1,10 +1,12 @@
 // The list-view control: fills in update brackets, the selection mirror in
 // both directions with one report per changed item, sorting, image requests
 // only for painted items, key and mouse reports, caption editing, columns,
-// hit tests and the exception guard.
+// hit tests and the exception guard. Every test checks the control's own
+// invariants (TListView::checkConsistency) after each step.
 
+#include "platform/ui/ListViewFixture.h"
 #include "support/QtPrinters.h"
-#include "platform/ui/ListView.h"
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Guard.h"
 
@@ -38,78 +40,7 @@ bool reddish(QRgb pixel) {
     return qRed(pixel) > 150 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
 }
 
-class ListViewTest : public ::testing::Test {
-protected:
-    ListViewTest() {
-        list.resize(400, 300);
-        list.setViewStyle(TViewStyle::vsReport);
-        list.OnChange = [this](TListView*, TListItem* item, TItemChange change) {
-            if (change == TItemChange::ctState)
-                ++stateReports[item];
-            else if (change == TItemChange::ctText)
-                ++textReports[item];
-        };
-    }
-    ~ListViewTest() override { setExceptionHandler(nullptr); }
-
-    void fill(const QStringList& captions) {
-        list.Items().BeginUpdate();
-        for (const QString& caption : captions)
-            list.Items().Add()->setCaption(caption);
-        list.Items().EndUpdate();
-        forgetReports();
-    }
-    void fillNumbered(int count) {
-        list.Items().BeginUpdate();
-        for (int i = 0; i < count; ++i)
-            list.Items().Add()->setCaption(QStringLiteral("Datei %1").arg(i));
-        list.Items().EndUpdate();
-        forgetReports();
-    }
-    void forgetReports() {
-        stateReports.clear();
-        textReports.clear();
-    }
-    void show() {
-        list.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    }
-    TListItem* item(int index) { return list.Items()[index]; }
-    QAbstractItemView* view() { return qobject_cast<QAbstractItemView*>(list.focusWidget()); }
-    QWidget* viewport() { return view()->viewport(); }
-    // Where an item is, in the view's viewport.
-    QPoint pointOf(TListItem* target) {
-        return viewport()->mapFrom(&list, target->DisplayRect(TDisplayCode::drLabel).center());
-    }
-    // Qt's side of the mirror.
-    std::vector<int> qtSelectedRows() {
-        std::vector<int> rows;
-        for (const QModelIndex& index : view()->selectionModel()->selectedRows(0))
-            rows.push_back(index.row());
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
-    int qtCurrentRow() { return view()->selectionModel()->currentIndex().row(); }
-    std::vector<int> selectedIndexes() {
-        std::vector<int> result;
-        for (int i = 0; i < list.Items().Count(); ++i) {
-            if (item(i)->Selected())
-                result.push_back(i);
-        }
-        return result;
-    }
-    // Items reported with ctState, by index, and how often.
-    std::map<int, int> stateReportsByIndex() {
-        std::map<int, int> result;
-        for (const auto& [reported, count] : stateReports)
-            result[reported->Index()] = count;
-        return result;
-    }
-
-    TListView list;
-    std::map<TListItem*, int> stateReports;
-    std::map<TListItem*, int> textReports;
-};
+using ListViewTest = ListViewFixture;
 
 // ---- Fills and the array ----------------------------------------------------------
 
@@ -126,9 +57,11 @@ TEST_F(ListViewTest, AHundredThousandItemsFillInOneBracketWithOneReset) {
     TListItem* chosen = item(54321);
     chosen->setSelected(true);
     list.Items().Insert(0)->setCaption(QStringLiteral("erstes"));
+    expectConsistent(); // inside a bracket Qt's side may lag, the items may not
     list.Items().EndUpdate();
     EXPECT_EQ(resets, 0);
     list.Items().EndUpdate();
+    expectConsistent();
 
     EXPECT_EQ(insertions, 0);
     EXPECT_EQ(resets, 1);
@@ -142,7 +75,9 @@ TEST_F(ListViewTest, AHundredThousandItemsFillInOneBracketWithOneReset) {
 
     // Outside a bracket, additions and removals are told row by row.
     list.Items().Add();
+    expectConsistent();
     list.Items().Delete(0);
+    expectConsistent();
     EXPECT_EQ(insertions, 1);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(chosen->Index(), 54321);
@@ -162,6 +97,7 @@ TEST_F(ListViewTest, DeletionReportsFirstAndForgetsTheItemsState) {
     };
 
     item(1)->Delete();
+    expectConsistent();
     EXPECT_EQ(countDuringReport, 3); // still in the list while reported
     EXPECT_EQ(list.SelCount(), 0);
     EXPECT_EQ(list.ItemFocused(), nullptr);
@@ -169,6 +105,7 @@ TEST_F(ListViewTest, DeletionReportsFirstAndForgetsTheItemsState) {
     EXPECT_EQ(item(1)->Caption(), QStringLiteral("c"));
 
     list.Items().Clear();
+    expectConsistent();
     EXPECT_EQ(deleted, (QStringList{"b", "a", "c"}));
     EXPECT_EQ(view()->model()->rowCount(), 0);
     EXPECT_THROW(list.Items().Item(0), rtl::Exception);
@@ -180,12 +117,14 @@ TEST_F(ListViewTest, StateSetByCodeIsMirroredAndReportedOncePerItem) {
     fill({"a", "b", "c", "d"});
 
     item(1)->setSelected(true);
+    expectConsistent();
     EXPECT_EQ(stateReportsByIndex(), (std::map<int, int>{{1, 1}}));
     EXPECT_EQ(qtSelectedRows(), std::vector<int>{1});
 
     // Single selection: selecting another item deselects the first.
     forgetReports();
     item(3)->setSelected(true);
+    expectConsistent();
     EXPECT_EQ(stateReportsByIndex(), (std::map<int, int>{{1, 1}, {3, 1}}));
     EXPECT_EQ(selectedIndexes(), std::vector<int>{3});
     EXPECT_EQ(qtSelectedRows(), std::vector<int>{3});
@@ -193,6 +132,7 @@ TEST_F(ListViewTest, StateSetByCodeIsMirroredAndReportedOncePerItem) {
     forgetReports();
     item(3)->setFocused(true);
     item(2)->setFocused(true);
+    expectConsistent();
     EXPECT_EQ(stateReportsByIndex(), (std::map<int, int>{{2, 1}, {3, 2}}));
     EXPECT_EQ(list.ItemFocused(), item(2));
     EXPECT_EQ(qtCurrentRow(), 2);
@@ -200,12 +140,14 @@ TEST_F(ListViewTest, StateSetByCodeIsMirroredAndReportedOncePerItem) {
     list.setMultiSelect(true);
     forgetReports();
     list.SelectAll();
+    expectConsistent();
     EXPECT_EQ(stateReportsByIndex(), (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}}));
     EXPECT_EQ(qtSelectedRows(), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(list.SelCount(), 4);
 
     forgetReports();
     list.ClearSelection();
+    expectConsistent();
     EXPECT_EQ(stateReportsByIndex(), (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
     EXPECT_TRUE(qtSelectedRows().empty());
     EXPECT_EQ(list.SelCount(), 0);
@@ -219,6 +161,7 @@ TEST_F(ListViewTest, AClickMovesSelectionAndFocusWithOneReportPerChangedItem) {
     forgetReports();
 
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, pointOf(item(2)));
+    expectConsistent();
 
     EXPECT_TRUE(item(2)->Selected());
     EXPECT_TRUE(item(2)->Focused());
@@ -232,6 +175,7 @@ TEST_F(ListViewTest, AClickMovesSelectionAndFocusWithOneReportPerChangedItem) {
     list.setMultiSelect(true);
     forgetReports();
     QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(item(3)));
+    expectConsistent();
     EXPECT_EQ(selectedIndexes(), (std::vector<int>{2, 3}));
     EXPECT_EQ(stateReportsByIndex(), (std::map<int, int>{{2, 1}, {3, 1}}));
 }
@@ -258,6 +202,7 @@ TEST_F(ListViewTest, SortIsStableAndKeepsSelectionAndFocusOnTheirItems) {
         7);
 
     ASSERT_TRUE(sorted);
+    expectConsistent();
     EXPECT_GT(compares, 0);
     QStringList order;
     for (int i = 0; i < list.Items().Count(); ++i) {
@@ -283,6 +228,7 @@ TEST_F(ListViewTest, SortKeepsTheTopItemOfAScrolledView) {
 
     ASSERT_TRUE(list.CustomSort(
         [](TListItem* a, TListItem* b, std::intptr_t) { return b->Index() - a->Index(); }, 0));
+    expectConsistent();
 
     EXPECT_EQ(top->Index(), 179);
     EXPECT_EQ(list.TopItem(), top);
@@ -369,6 +315,7 @@ TEST_F(ListViewTest, KeyDownGivesVirtualKeysAndKeyPressTheOriginalCharacter) {
         list.OnKeyPress = [&](TListView*, QChar& ch) { presses.push_back(ch.unicode()); };
 
         QTest::keyClick(view(), c.key, c.modifiers);
+        expectConsistent();
 
         // A modifier comes as a key of its own first; the key itself is last.
         if (c.expectedKey != 0) {
@@ -397,6 +344,7 @@ TEST_F(ListViewTest, AReplacedKeyActsAsItsReplacementAndAConsumedKeyNotAtAll) {
             key = VK_SPACE;
     };
     QTest::keyClick(view(), Qt::Key_F5);
+    expectConsistent();
     EXPECT_FALSE(item(0)->Selected());
     EXPECT_EQ(list.SelCount(), 0);
     EXPECT_TRUE(presses.empty());
@@ -415,6 +363,7 @@ TEST_F(ListViewTest, AReplacedKeyActsAsItsReplacementAndAConsumedKeyNotAtAll) {
     EXPECT_EQ(list.ItemFocused(), item(0));
     list.OnKeyDown = nullptr;
     QTest::keyClick(view(), Qt::Key_Down);
+    expectConsistent();
     EXPECT_EQ(list.ItemFocused(), item(1));
 
     // A letter searches the captions unless OnKeyPress consumes it; the
@@ -428,6 +377,7 @@ TEST_F(ListViewTest, AReplacedKeyActsAsItsReplacementAndAConsumedKeyNotAtAll) {
     QTest::keyClick(view(), Qt::Key_A);
     EXPECT_EQ(list.ItemFocused(), item(1));
     QTest::keyClick(view(), Qt::Key_G);
+    expectConsistent();
     EXPECT_EQ(list.ItemFocused(), item(2));
     EXPECT_EQ(presses, (std::vector<char16_t>{u'a', u'g'}));
 }
@@ -497,6 +447,7 @@ TEST_F(ListViewTest, DraggingAnItemReportsTheBeginOfADrag) {
     QTest::mouseRelease(viewport(), Qt::LeftButton, {},
                         start + QPoint(QApplication::startDragDistance() + 9, 0));
 
+    expectConsistent();
     EXPECT_EQ(dragged, std::vector<TListItem*>{item(1)});
 }
 
@@ -512,6 +463,7 @@ TEST_F(ListViewTest, HandlerExceptionsAreShownAndStayOutOfQt) {
         throw rtl::EGeneralError(QStringLiteral("Änderung fehlgeschlagen"));
     };
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, pointOf(item(1)));
+    expectConsistent();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Änderung fehlgeschlagen")});
     EXPECT_TRUE(item(1)->Selected()); // the state changed all the same
 
@@ -550,6 +502,7 @@ TEST_F(ListViewTest, ACommittedEditGoesThroughOnEditedIntoTheCaption) {
     editor->setText(QStringLiteral("neu"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the delegate commits through a queued call
+    expectConsistent();
 
     EXPECT_EQ(edited, QStringLiteral("neu"));
     EXPECT_EQ(item(0)->Caption(), QStringLiteral("neu!"));
@@ -603,6 +556,7 @@ TEST_F(ListViewTest, ColumnsReachTheHeaderAndReportClicksAndResizes) {
     list.OnColumnsChanged = [&](TListView*) { ++changes; };
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(2) + 45, header->height() / 2));
+    expectConsistent();
     EXPECT_EQ(clicked, std::vector<TListColumn*>{list.Columns()[2]});
 
     header->resizeSection(2, 120); // as a user's drag does

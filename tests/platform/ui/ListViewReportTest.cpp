@@ -1,0 +1,71 @@
+// The list view's change reports and update brackets: an item deleted by a
+// report handler, an item kept alive while its own deletion report runs, and
+// state changed inside a bracket reaching Qt when it ends.
+
+#include "platform/ui/ListViewFixture.h"
+
+using namespace ui;
+
+namespace {
+
+using ListViewReportTest = ListViewFixture;
+
+TEST_F(ListViewReportTest, AnItemDeletedByAReportHandlerIsSkippedInTheRestOfTheReport) {
+    fill({"a", "b", "c"});
+    list.setMultiSelect(true);
+    list.SelectAll();
+    QStringList reported;
+    list.OnChange = [&](TListView* view, TListItem* changed, TItemChange) {
+        reported << changed->Caption();
+        if (changed->Caption() == QStringLiteral("a"))
+            view->Items().Delete(1);
+    };
+
+    list.ClearSelection();
+
+    EXPECT_EQ(reported, (QStringList{"a", "c"}));
+    EXPECT_EQ(list.Items().Count(), 2);
+    EXPECT_EQ(list.SelCount(), 0);
+}
+
+TEST_F(ListViewReportTest, AnItemClearedDuringItsOwnDeletionReportLivesUntilTheReportReturns) {
+    fill({"a", "b", "c"});
+    QString captionAfterClear;
+    bool cleared = false;
+    list.OnDeletion = [&](TListView* view, TListItem* gone) {
+        if (gone->Caption() != QStringLiteral("b") || cleared)
+            return;
+        cleared = true;
+        view->Items().Clear();
+        expectConsistent();
+        captionAfterClear = gone->Caption(); // still alive: its report has not returned
+    };
+
+    item(1)->Delete();
+
+    EXPECT_EQ(captionAfterClear, QStringLiteral("b"));
+    EXPECT_EQ(list.Items().Count(), 0);
+}
+
+TEST_F(ListViewReportTest, StateChangedInsideABracketReachesQtWhenTheBracketEnds) {
+    fill({"a", "b", "c"});
+    list.setMultiSelect(true);
+
+    list.Items().BeginUpdate();
+    item(0)->setSelected(true);
+    item(2)->setFocused(true);
+    list.Columns().Add();
+    list.Columns().Add(); // new columns of selected rows are selected too
+    list.Items().Delete(1);
+    expectConsistent();
+    EXPECT_TRUE(qtSelectedRows().empty());
+    list.Items().EndUpdate();
+    expectConsistent();
+
+    EXPECT_EQ(qtSelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(qtCurrentRow(), 1);
+    EXPECT_EQ(list.Selected(), item(0));
+    EXPECT_EQ(list.ItemFocused(), item(1));
+}
+
+} // namespace
