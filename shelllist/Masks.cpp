@@ -10,11 +10,11 @@ namespace {
 using State = TMask::TMaskState;
 using Kind = TMask::TMaskStateKind;
 
-unsigned char upperAscii(unsigned char c) {
+inline unsigned char upperAscii(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
 }
 
-unsigned char byteAt(QByteArrayView text, qsizetype pos) {
+inline unsigned char byteAt(QByteArrayView text, qsizetype pos) {
     return static_cast<unsigned char>(text[pos]);
 }
 
@@ -27,6 +27,33 @@ QByteArrayView untilZero(QByteArrayView text) {
     return text;
 }
 
+inline int characterLengthAt(QByteArrayView text, qsizetype pos) {
+    if (byteAt(text, pos) < 0x80)
+        return 1;
+    char32_t codePoint;
+    const int length = kernel::detail::decodeUtf8(text, pos, codePoint);
+    return length > 1 ? length : 1;
+}
+
+// `length` is that of the character at pos, 0 at the end of the name.
+inline bool accepts(const State& state, QByteArrayView name, qsizetype pos, int length) {
+    if (length == 0) // only the end state accepts the end of the name
+        return state.kind == Kind::Literal && state.literal == 0;
+    switch (state.kind) {
+    case Kind::Literal:
+        return length == 1 && state.literal != 0 && upperAscii(byteAt(name, pos)) == state.literal;
+    case Kind::AnyChar:
+        return true;
+    case Kind::Set: // a multi-byte character is never a member
+        return (length == 1 && state.set.test(upperAscii(byteAt(name, pos)))) != state.negate;
+    case Kind::MultiByteLiteral:
+        return length == state.multiByteLength &&
+               std::memcmp(name.data() + pos, state.multiByte, static_cast<std::size_t>(length)) ==
+                   0;
+    }
+    return false;
+}
+
 [[noreturn]] void maskError(QByteArrayView mask, qsizetype index) {
     throw rtl::EGeneralError(QStringLiteral("'") + kernel::ansiToWide(mask) +
                              QStringLiteral("' ist eine ungültige Maske für (") +
@@ -35,9 +62,9 @@ QByteArrayView untilZero(QByteArrayView text) {
 
 class Compiler {
 public:
-    explicit Compiler(QByteArrayView mask) : m_mask(mask) {}
+    Compiler(QByteArrayView mask, std::vector<State>& states) : m_mask(mask), m_states(states) {}
 
-    std::vector<State> run() {
+    void run() {
         const qsizetype n = m_mask.size();
         qsizetype i = 0;
         while (i < n) {
@@ -47,39 +74,33 @@ public:
                 ++i;
             } else if (c == '?') {
                 // Directly after "*" a "?" adds nothing: "*?" means "*".
-                if (!m_skip) {
-                    State state;
-                    state.kind = Kind::AnyChar;
-                    add(state, i);
-                }
+                if (!m_skip)
+                    finish(add(Kind::AnyChar), i);
                 ++i;
             } else if (c == '[') {
                 i = readSet(i);
             } else {
-                State state;
-                const int length = masks::characterLength(m_mask, i);
+                const int length = characterLengthAt(m_mask, i);
+                State& state = add(length > 1 ? Kind::MultiByteLiteral : Kind::Literal);
                 if (length > 1) {
-                    state.kind = Kind::MultiByteLiteral;
                     state.multiByteLength = static_cast<unsigned char>(length);
                     std::memcpy(state.multiByte, m_mask.data() + i,
                                 static_cast<std::size_t>(length));
                 } else {
                     state.literal = upperAscii(c);
                 }
-                add(state, i);
+                finish(state, i);
                 i += length;
             }
         }
-        add(State{}, n); // the end of the name
-        return std::move(m_states);
+        finish(add(Kind::Literal), n); // the end of the name
     }
 
 private:
     // Reads the set starting with the "[" at `open`; returns the index after its "]".
     qsizetype readSet(qsizetype open) {
         const qsizetype n = m_mask.size();
-        State state;
-        state.kind = Kind::Set;
+        State& state = add(Kind::Set);
         qsizetype i = open + 1;
         if (i < n && m_mask[i] == '!') {
             state.negate = true;
@@ -93,7 +114,7 @@ private:
             const unsigned char c = byteAt(m_mask, i);
             if (c == ']')
                 break;
-            const int length = masks::characterLength(m_mask, i);
+            const int length = characterLengthAt(m_mask, i);
             if (length > 1) {
                 // Multi-byte characters are left out of sets; nor can one
                 // start a range.
@@ -106,7 +127,7 @@ private:
                     maskError(m_mask, i);
                 if (i + 1 >= n)
                     maskError(m_mask, i + 1);
-                const int endLength = masks::characterLength(m_mask, i + 1);
+                const int endLength = characterLengthAt(m_mask, i + 1);
                 if (endLength > 1) { // a range up to a multi-byte character adds nothing
                     i += 1 + endLength;
                     continue;
@@ -127,20 +148,28 @@ private:
         }
         if (state.set.none())
             maskError(m_mask, i); // "[]", "[!]", or only multi-byte members
-        add(state, i);
+        finish(state, i);
         return i + 1;
     }
 
-    void add(State state, qsizetype index) {
+    // States are made in place (the list is reused across calls of MatchesMask).
+    State& add(Kind kind) {
+        State& state = m_states.emplace_back();
+        state.kind = kind;
+        return state;
+    }
+
+    // The state made last takes the pending skip flag; `index` is where the
+    // mask error of one wildcard state too many points.
+    void finish(State& state, qsizetype index) {
         state.skip = m_skip;
         m_skip = false;
         if (state.skip && ++m_wildcards > TMask::kMaxWildcardStates)
             maskError(m_mask, index);
-        m_states.push_back(state);
     }
 
     QByteArrayView m_mask;
-    std::vector<State> m_states;
+    std::vector<State>& m_states;
     bool m_skip = false;
     int m_wildcards = 0;
 };
@@ -148,36 +177,19 @@ private:
 } // namespace
 
 namespace masks {
-
 int characterLength(QByteArrayView text, qsizetype pos) {
-    if (byteAt(text, pos) < 0x80)
-        return 1;
-    char32_t codePoint;
-    const int length = kernel::detail::decodeUtf8(text, pos, codePoint);
-    return length > 1 ? length : 1;
+    return characterLengthAt(text, pos);
 }
-
 bool acceptsCharacter(const State& state, QByteArrayView name, qsizetype pos, int length) {
-    if (pos >= name.size()) // only the end state accepts the end of the name
-        return state.kind == Kind::Literal && state.literal == 0;
-    switch (state.kind) {
-    case Kind::Literal:
-        return length == 1 && state.literal != 0 && upperAscii(byteAt(name, pos)) == state.literal;
-    case Kind::AnyChar:
-        return true;
-    case Kind::Set: // a multi-byte character is never a member
-        return (length == 1 && state.set.test(upperAscii(byteAt(name, pos)))) != state.negate;
-    case Kind::MultiByteLiteral:
-        return length == state.multiByteLength &&
-               std::memcmp(name.data() + pos, state.multiByte, static_cast<std::size_t>(length)) ==
-                   0;
-    }
-    return false;
+    return accepts(state, name, pos, length);
 }
-
 } // namespace masks
 
-TMask::TMask(QByteArrayView mask) : m_states(Compiler(untilZero(mask)).run()) {}
+TMask::TMask(QByteArrayView mask) {
+    Compiler(untilZero(mask), m_states).run();
+}
+
+namespace {
 
 // Matching keeps one resume point only, that of the latest state with a skip
 // flag, where a full backtracking search would keep one for every such state.
@@ -193,10 +205,20 @@ TMask::TMask(QByteArrayView mask) : m_states(Compiler(untilZero(mask)).run()) {}
 // latest one misses. Each resume moves the latest point on by one
 // character, so a name of n characters and a mask of m states cost at most
 // n * m steps, never the exponential cost of trying every combination.
-bool TMask::Matches(QByteArrayView text) const {
-    const QByteArrayView name = untilZero(text);
-    const qsizetype size = name.size();
-    const State* const states = m_states.data();
+bool matchStates(const State* states, QByteArrayView name) {
+    // The name ends at its first zero byte, found on the way: the walk never
+    // passes a byte it has not looked at (resume points lie behind it).
+    qsizetype size = name.size();
+    const auto lengthAt = [&](qsizetype pos) {
+        if (pos >= size)
+            return 0;
+        const unsigned char byte = byteAt(name, pos);
+        if (byte == 0) {
+            size = pos;
+            return 0;
+        }
+        return byte < 0x80 ? 1 : characterLengthAt(name, pos);
+    };
     std::size_t s = 0;
     qsizetype pos = 0;
     bool haveResume = false;
@@ -204,18 +226,18 @@ bool TMask::Matches(QByteArrayView text) const {
     qsizetype resumePos = 0;
     for (;;) {
         const State& state = states[s];
-        int length = pos < size ? masks::characterLength(name, pos) : 0;
+        int length = lengthAt(pos);
         if (state.skip) {
-            while (pos < size && !masks::acceptsCharacter(state, name, pos, length)) {
+            while (pos < size && !accepts(state, name, pos, length)) {
                 pos += length;
-                length = pos < size ? masks::characterLength(name, pos) : 0;
+                length = lengthAt(pos);
             }
             haveResume = pos < size;
             resumeState = s;
             resumePos = pos + length;
         }
-        if (masks::acceptsCharacter(state, name, pos, length)) {
-            if (pos >= size) // the end state accepted the end of the name
+        if (accepts(state, name, pos, length)) {
+            if (length == 0) // the end state accepted the end of the name
                 return true;
             pos += length;
             ++s;
@@ -229,6 +251,30 @@ bool TMask::Matches(QByteArrayView text) const {
     }
 }
 
+} // namespace
+
+bool TMask::Matches(QByteArrayView name) const {
+    return matchStates(m_states.data(), name);
+}
+
 bool MatchesMask(QByteArrayView name, QByteArrayView mask) {
-    return TMask(mask).Matches(name);
+    // As TMask(mask).Matches(name). Callers run one mask over many names
+    // (marking walks a folder's items), so the states of the last mask
+    // compiled on this thread are kept: the same mask text again compiles
+    // nothing, and another one reuses the list without allocating.
+    thread_local std::vector<State> states;
+    thread_local QByteArray compiledText;
+    thread_local bool compiled = false;
+    const QByteArrayView text = untilZero(mask);
+    bool same = compiled && text.size() == compiledText.size();
+    for (qsizetype i = 0; same && i < text.size(); ++i)
+        same = text[i] == compiledText[i];
+    if (!same) {
+        compiled = false;
+        states.clear();
+        Compiler(text, states).run(); // a malformed mask leaves nothing kept
+        compiledText = text.toByteArray();
+        compiled = true;
+    }
+    return matchStates(states.data(), name);
 }

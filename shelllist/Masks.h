@@ -55,8 +55,8 @@ namespace masks {
 // The length of the character starting at text[pos] (pos < text.size()): the
 // length of a valid UTF-8 sequence there, else 1.
 int characterLength(QByteArrayView text, qsizetype pos);
-// Whether the state accepts the character of `name` at pos (the end of the
-// name when pos == name.size()); `length` is that character's length.
+// Whether the state accepts the character of `name` at pos, `length` bytes
+// long; a length of 0 stands for the end of the name.
 bool acceptsCharacter(const TMask::TMaskState& state, QByteArrayView name, qsizetype pos,
                       int length);
 } // namespace masks

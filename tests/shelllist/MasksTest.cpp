@@ -152,6 +152,34 @@ TEST(Masks, TheErrorTextNamesTheMask) {
     }
 }
 
+// MatchesMask keeps the last mask it compiled: every call must still answer
+// for the mask it is given.
+TEST(Masks, MatchesMaskFollowsEachMask) {
+    const struct {
+        const char* row;
+        QByteArray mask;
+        bool matches; // against "a.txt"
+    } calls[] = {
+        {"first mask", "*.txt", true},
+        {"another mask", "*.doc", false},
+        {"the first again", "*.txt", true},
+        {"a shorter mask with the same start", "*.t", false},
+        {"a longer one", "*.txt*", true},
+        {"the same text after a zero byte", QByteArray("*.doc\0*", 7), false},
+        {"the text before the zero byte", "*.doc", false},
+        {"the first again", "*.txt", true},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(MatchesMask("a.txt", c.mask), c.matches);
+    }
+    EXPECT_THROW(MatchesMask("a.txt", "*.txt["), rtl::EGeneralError);
+    EXPECT_THROW(MatchesMask("a.txt", "*.txt["), rtl::EGeneralError); // not kept as compiled
+    EXPECT_TRUE(MatchesMask("a.txt", "*.txt"));
+    EXPECT_FALSE(MatchesMask("a.txt", ""));
+    EXPECT_TRUE(MatchesMask("", ""));
+}
+
 TEST(Masks, CompiledStates) {
     const TMask mask("*a?[!b-c]\xC3\xA4");
     const auto& states = mask.States();
