@@ -48,7 +48,9 @@ private:
     std::vector<TMaskState> m_states;
 };
 
-// Compiles the mask and matches the name once.
+// Compiles the mask and matches the name once. The states of the last mask
+// compiled on the calling thread are kept, so a run of calls with one mask
+// compiles it once.
 bool MatchesMask(QByteArrayView name, QByteArrayView mask);
 
 namespace masks {
