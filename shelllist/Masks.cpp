@@ -228,7 +228,15 @@ bool matchStates(const State* states, QByteArrayView name) {
         const State& state = states[s];
         int length = lengthAt(pos);
         if (state.skip) {
-            while (pos < size && !accepts(state, name, pos, length)) {
+            if (state.kind == Kind::Literal && state.literal != 0) {
+                // The common case, a literal after "*": a tight search for it.
+                while (length != 0 &&
+                       !(length == 1 && upperAscii(byteAt(name, pos)) == state.literal)) {
+                    pos += length;
+                    length = lengthAt(pos);
+                }
+            }
+            while (length != 0 && !accepts(state, name, pos, length)) {
                 pos += length;
                 length = lengthAt(pos);
             }
@@ -262,19 +270,25 @@ bool MatchesMask(QByteArrayView name, QByteArrayView mask) {
     // (marking walks a folder's items), so the states of the last mask
     // compiled on this thread are kept: the same mask text again compiles
     // nothing, and another one reuses the list without allocating.
-    thread_local std::vector<State> states;
-    thread_local QByteArray compiledText;
-    thread_local bool compiled = false;
-    const QByteArrayView text = untilZero(mask);
-    bool same = compiled && text.size() == compiledText.size();
-    for (qsizetype i = 0; same && i < text.size(); ++i)
-        same = text[i] == compiledText[i];
-    if (!same) {
-        compiled = false;
-        states.clear();
-        Compiler(text, states).run(); // a malformed mask leaves nothing kept
-        compiledText = text.toByteArray();
-        compiled = true;
+    struct Kept {
+        std::vector<State> states;
+        QByteArray text;
+        bool valid = false;
+    };
+    thread_local Kept kept;
+    // The mask up to its first zero byte, compared with the kept one on the way.
+    const char* const bytes = mask.data();
+    const qsizetype keptSize = kept.text.size();
+    bool same = kept.valid;
+    qsizetype size = 0;
+    for (; size < mask.size() && bytes[size] != 0; ++size)
+        same = same && size < keptSize && bytes[size] == kept.text.constData()[size];
+    if (!same || size != keptSize) {
+        kept.valid = false;
+        kept.states.clear();
+        Compiler(mask.first(size), kept.states).run(); // a malformed mask leaves nothing kept
+        kept.text = mask.first(size).toByteArray();
+        kept.valid = true;
     }
-    return matchStates(states.data(), name);
+    return matchStates(kept.states.data(), name);
 }
