@@ -4,6 +4,7 @@
 #include "app/DialogWindows.h"
 #include "app/MainForm.h"
 #include "dialogs/SelectFUnit.h"
+#include "platform/kernel/CodePage.h"
 #include "platform/kernel/PathMapping.h"
 #include "platform/ui/Application.h"
 #include "support/ModalResponder.h"
@@ -116,6 +117,21 @@ TEST_F(Marking, MaskTexts) {
     }
     EXPECT_EQ(marked(right()), QStringList{});
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// Captions go to the masks as 8-bit text: a name's bytes that are not UTF-8
+// come back as they were, each one character.
+TEST_F(Marking, NamesThatAreNotUtf8) {
+    drive.makeFile(QByteArray("dir/\xFF.txt"));
+    drive.makeFile(QByteArray("dir/\xC3\xA4.txt"));
+    left()->FullRefresh();
+    ASSERT_EQ(left()->Items().Count(), 8);
+    form->SelectFiles1("?.txt");
+    EXPECT_EQ(marked(left()),
+              (QStringList{"a.txt", "b.txt", "\u00E4.txt", kernel::ansiToWide("\xFF.txt")}));
+    form->SelectFiles1("\xFF*");
+    ASSERT_EQ(left()->SelCount(), 1);
+    EXPECT_EQ(kernel::wideToAnsi(left()->Selected()->Caption()), QByteArray("\xFF.txt"));
 }
 
 TEST_F(Marking, InvertingFlipsFilesAndKeepsFolders) {
