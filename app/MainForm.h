@@ -84,8 +84,18 @@ public:
     void MoveBtnClick() {}
     void MkDirBtnClick() {}
     void DelBtnClick() {}
-    void Markieren(TDadShellList*) {}
-    void Markierungumkehren(TDadShellList*) {}
+
+    // Marking by mask (the dialog, then SelectFiles1/2) and inverting the
+    // marking of the files, in the given pane; the menu items reach them
+    // through the active pane's key-down handler.
+    void Markieren(TDadShellList* pane);
+    void Markierungumkehren(TDadShellList* pane);
+    void Markieren1Click();
+    void Markierungumkehren1Click();
+    // Marks the items of the left / right pane that match one of the
+    // comma-separated masks (8-bit text); nothing else stays marked.
+    void SelectFiles1(const QByteArray& masks);
+    void SelectFiles2(const QByteArray& masks);
 
     // Controls, named as in the form.
     QWidget* Panel1 = nullptr;
@@ -142,6 +152,11 @@ private:
     void filterPane(TDadShellList* pane);
     void updateLabelAndStatus(int paneIndex);
     void paneChanged(int paneIndex, ui::TListItem* changed);
+    void selectFiles(int paneIndex, const QByteArray& masks);
+    // Runs a change of many items' marks as one batch for the pane's list:
+    // one update bracket, the status line worked out once at the end (an
+    // exception included).
+    void markInOneBatch(int paneIndex, const std::function<void()>& change);
     void wirePanes();
     void buildPanes();
     void buildToolBar();
@@ -151,6 +166,9 @@ private:
     void applyOuterSize();
     // The item each pane's status line describes, as last shown (null: none).
     ui::TListItem* m_statusItem[2] = {nullptr, nullptr};
+    // While a pane's marks change in one batch, its change reports are left
+    // to the end of the batch.
+    bool m_batchMarking[2] = {false, false};
     bool m_outerSizeApplied = false;
     void selectFirstItems();
 };

@@ -90,6 +90,8 @@ void TMainForm::wirePanes() {
     menuItem("Neulesen2", [this] { DadShellList2->FullRefresh(); });
     menuItem("Filter1", [this] { Filter1Click(); });
     menuItem("Filter2", [this] { Filter2Click(); });
+    menuItem("Markieren1", [this] { Markieren1Click(); });
+    menuItem("Markierungumkehren1", [this] { Markierungumkehren1Click(); });
     // A drive button shows itself pressed while its menu is open, and only then.
     QObject::connect(PopupMenu1, &QMenu::aboutToHide, DriveBtn1, [this] { DriveBtn1->setDown(false); });
     QObject::connect(PopupMenu2, &QMenu::aboutToHide, DriveBtn2, [this] { DriveBtn2->setDown(false); });
@@ -273,6 +275,8 @@ void TMainForm::paneChanged(int paneIndex, ui::TListItem* changed) {
     // The status line describes the first selected item: a report about another
     // item that leaves it first changes nothing shown. (Selecting or deselecting
     // many items reports each; this keeps that linear.)
+    if (m_batchMarking[paneIndex])
+        return; // the batch works the status line out once at its end
     TDadShellList* pane = paneIndex == 0 ? DadShellList1 : DadShellList2;
     ui::TListItem* shown = m_statusItem[paneIndex];
     if (shown && changed != shown && pane->Selected() == shown)
