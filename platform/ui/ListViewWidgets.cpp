@@ -1,6 +1,7 @@
 #include "platform/ui/ListViewWidgets.h"
 
 #include <QIcon>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <algorithm>
@@ -23,14 +24,6 @@ QSize logicalSize(const QPixmap& pixmap) {
     return pixmap.deviceIndependentSize().toSize();
 }
 
-// Sizes are worked out without asking for images and colours.
-struct Measuring {
-    explicit Measuring(ListViewModel* model) : model(model) { ++model->measuring; }
-    ~Measuring() { --model->measuring; }
-    Measuring(const Measuring&) = delete;
-    Measuring& operator=(const Measuring&) = delete;
-    ListViewModel* model;
-};
 } // namespace
 
 // ---- Header -----------------------------------------------------------------
@@ -163,7 +156,9 @@ void ListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& view
 
 QSize ListItemDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
-    const Measuring measuring(m_model);
+    // Sizes are worked out without asking for images and colours.
+    ++m_model->measuring;
+    const auto measured = qScopeGuard([this] { --m_model->measuring; });
     if (!m_report) {
         switch (m_model->viewStyle()) {
         case TViewStyle::vsIcon:
