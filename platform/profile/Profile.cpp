@@ -21,15 +21,15 @@ bool isBareFileName(const QString& fileName) {
     return !fileName.contains(u'\\') && !fileName.contains(u'/') && !fileName.contains(u':');
 }
 
-// Makes the folder and the folders above it; false when one cannot be made.
-bool makeFolders(const QByteArray& folder) {
-    struct stat st;
-    if (folder.isEmpty() || ::stat(folder.constData(), &st) == 0)
-        return true;
-    const qsizetype slash = folder.lastIndexOf('/');
-    if (slash > 0 && !makeFolders(folder.first(slash)))
-        return false;
-    return ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST;
+// Makes the configuration folder when it is missing: $XDG_CONFIG_HOME itself
+// and its "velmora", but never a folder above them (a home that does not
+// exist is not made up).
+void makeConfigurationFolder() {
+    const QByteArray folder = configurationFolder();
+    const QByteArray base = folder.first(folder.lastIndexOf('/'));
+    for (const QByteArray& path : {base, folder})
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+            throw rtl::EInOutError::fromErrno(errno);
 }
 } // namespace
 
@@ -83,9 +83,6 @@ TProfileDocument readProfileFile(const QByteArray& hostPath) {
 void writeProfileFile(const QByteArray& hostPath, const TProfileDocument& document) {
     if (hostPath.isEmpty())
         throw rtl::EInOutError(static_cast<int>(kernel::ERROR_PATH_NOT_FOUND));
-    const qsizetype slash = hostPath.lastIndexOf('/');
-    if (slash > 0 && !makeFolders(hostPath.first(slash)))
-        throw rtl::EInOutError::fromErrno(errno);
     kernel::TSaveFile file(hostPath);
     if (!file.open() || !file.write(document.bytes()) || !file.commit())
         throw rtl::EInOutError::fromErrno(file.error());
@@ -104,6 +101,8 @@ bool WritePrivateProfileStringW(const QString& section, const std::optional<QStr
         return false;
     const QByteArray hostPath = profileHostPath(fileName);
     TProfileDocument document = readProfileFile(hostPath);
+    if (isBareFileName(fileName))
+        makeConfigurationFolder();
     if (!key)
         document.eraseSection(section);
     else if (!value)
@@ -154,6 +153,8 @@ void TIniFile::EraseSection(const QString& section) {
 void TIniFile::UpdateFile() {
     if (!m_modified)
         return;
+    if (isBareFileName(m_fileName))
+        makeConfigurationFolder();
     writeProfileFile(m_hostPath, m_document);
     m_modified = false;
 }

@@ -4,11 +4,11 @@
 //
 // A bare file name ("dateimanager.INI") lives in the user's configuration
 // folder, $XDG_CONFIG_HOME/velmora (~/.config/velmora when the variable is not
-// set), which a write creates when it is missing; any other name is a Windows
-// path. Every write replaces the whole file at once (kernel::TSaveFile), so a
-// crash or a full disk leaves the old file or the new one, never half of one;
-// a write that fails raises rtl::EInOutError and leaves the old file as it was.
-// A file that cannot be read (missing, a folder, too large) gives the defaults.
+// set); a write makes that folder and $XDG_CONFIG_HOME when they are missing,
+// but no folder above them. Any other name is a Windows path. Every write replaces the whole file
+// at once (kernel::TSaveFile), so a crash or a full disk leaves the old file or the new one, never
+// half of one; a write that fails raises rtl::EInOutError and leaves the old file as it was. A file
+// that cannot be read (missing, a folder, too large) gives the defaults.
 
 #include "platform/profile/ProfileDocument.h"
 
@@ -36,8 +36,7 @@ QByteArray profileHostPath(const QString& fileName);
 
 // The whole file as a document: empty when it cannot be read.
 TProfileDocument readProfileFile(const QByteArray& hostPath);
-// Replaces the file with the document (its folder is made when missing);
-// raises rtl::EInOutError when that fails.
+// Replaces the file with the document; raises rtl::EInOutError when that fails.
 void writeProfileFile(const QByteArray& hostPath, const TProfileDocument& document);
 
 // An INI file open for a series of reads and writes: the file is read once

@@ -254,3 +254,12 @@ TEST_F(ProfileTest, IniFileWritesItsChangesInOneReplacement) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(ProfileTest, NoFolderAboveTheConfigurationFolderIsMade) {
+    EnvironmentOverride missingHome("XDG_CONFIG_HOME", drive.host("nohome/.config"));
+    EXPECT_THROW(WritePrivateProfileStringW("S", "K", QStringLiteral("v"), fileName),
+                 rtl::EInOutError);
+    EXPECT_FALSE(drive.exists("nohome"));
+}
+} // namespace
