@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QAbstractButton;
 
@@ -20,13 +21,30 @@ public:
     // A dialog of the given inner size, fixed, centred on the screen, with the
     // font "MS Sans Serif" at 8 points and a title bar with the close button only.
     TForm(const QString& caption, int clientWidth, int clientHeight, QWidget* parent = nullptr);
+    // Runs OnDestroy while the form and its controls still exist.
+    ~TForm() override;
 
     // Shows the form modally and returns how it was closed; the title bar's
     // close button counts as Cancel.
     TModalResult ShowModal();
     TModalResult ModalResult() const { return m_modalResult; }
-    // Closes a modally shown form with the result; mrNone leaves it open.
+    // Closes a modally shown form with the result, once the close query
+    // allows it (else the form stays open and the result goes back to
+    // mrNone); mrNone leaves it open.
     void setModalResult(TModalResult result);
+    // Asks the form's own FormCloseQuery, then OnCloseQuery, whether the form
+    // may close. Every way of closing asks: the modal result, Escape, the
+    // title bar's button.
+    bool CloseQuery();
+
+    // Hooks of components placed on the form (a form storage chains itself in
+    // here and calls the handler it found): OnShow runs before the form's own
+    // FormShow, OnCloseQuery after its FormCloseQuery (and only when that
+    // allowed closing), OnDestroy when the form is destroyed. They run inside
+    // the guard.
+    std::function<void()> OnShow;
+    std::function<void(bool& canClose)> OnCloseQuery;
+    std::function<void()> OnDestroy;
 
     // The button that Escape presses (a button whose Cancel property is on).
     // Without one Escape does nothing.
@@ -40,6 +58,7 @@ protected:
     // The form's handlers, run through the exception guard.
     virtual void FormShow() {}
     virtual void FormActivate() {}
+    virtual void FormCloseQuery(bool& /*canClose*/) {}
 
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
