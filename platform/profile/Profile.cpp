@@ -131,6 +131,10 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int defaul
     return ok ? number : defaultValue;
 }
 
+bool TIniFile::ValueExists(const QString& section, const QString& key) const {
+    return m_document.value(section, key).has_value();
+}
+
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     if (m_document.setValue(section, key, value))
         m_modified = true;

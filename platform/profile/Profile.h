@@ -50,6 +50,7 @@ public:
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
     int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
+    bool ValueExists(const QString& section, const QString& key) const;
     // Values a line cannot hold are left out, as by WritePrivateProfileStringW.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);

@@ -3,13 +3,12 @@
 // result, OK by Enter and the cancel button by Escape; and the bevel line that
 // separates a dialog's buttons from its contents.
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
-
-class QAbstractButton;
 
 namespace ui {
 
@@ -17,10 +16,12 @@ namespace ui {
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
 class TForm : public QDialog {
-public:
-    // A dialog of the given inner size, fixed, centred on the screen, with the
-    // font "MS Sans Serif" at 8 points and a title bar with the close button only.
-    TForm(const QString& caption, int clientWidth, int clientHeight, QWidget* parent = nullptr);
+    Q_OBJECT // the class name is the default section of a form's stored settings
+
+        public :
+        // A dialog of the given inner size, fixed, centred on the screen, with the
+        // font "MS Sans Serif" at 8 points and a title bar with the close button only.
+        TForm(const QString& caption, int clientWidth, int clientHeight, QWidget* parent = nullptr);
     // Runs OnDestroy while the form and its controls still exist.
     ~TForm() override;
 
