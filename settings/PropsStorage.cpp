@@ -194,7 +194,8 @@ void TPropsStorage::applyText(QObject* component, const QMetaProperty& property,
     }
     case Kind::Component:
         if (text == kNull) {
-            writeProperty(component, property, QVariant::fromValue<QObject*>(nullptr));
+            writeProperty(component, property,
+                          QVariant(property.metaType())); // a null pointer of its type
         } else if (QObject* target = componentOfText(text)) {
             writeProperty(component, property, QVariant::fromValue(target));
         }
