@@ -146,6 +146,10 @@ QString TFormPlacement::IniFileName() const {
 QString TFormPlacement::IniSection() const {
     if (!m_iniSection.isEmpty())
         return m_iniSection;
+    return m_defaultSection.isEmpty() ? defaultSection() : m_defaultSection;
+}
+
+QString TFormPlacement::defaultSection() const {
     const QObject* owner = parent();
     if (!owner)
         return {};
@@ -187,6 +191,9 @@ void TFormPlacement::applySizeLimits() {
 }
 
 void TFormPlacement::Loaded() {
+    // While the form is destroyed its class is no longer its own, so the
+    // section is taken now, when the form is whole.
+    m_defaultSection = defaultSection();
     if (!m_form || m_chained)
         return;
     m_previousShow = m_form->OnShow;

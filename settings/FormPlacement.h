@@ -107,6 +107,7 @@ protected:
     virtual void restoreValues(profile::TIniFile& ini);
 
 private:
+    QString defaultSection() const;
     void savePlacement(profile::TIniFile& ini);
     void restorePlacement(profile::TIniFile& ini);
     void adjustMaximizedPosition();
@@ -119,6 +120,7 @@ private:
     bool m_active = true;
     QString m_iniFileName;
     QString m_iniSection;
+    QString m_defaultSection; // taken when loaded
     TWinMinMaxInfo m_minMaxInfo;
     TPlacementOptions m_options;
     bool m_preventResize = false;
