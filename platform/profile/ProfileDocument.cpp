@@ -153,6 +153,8 @@ bool TProfileDocument::setValue(QStringView section, QStringView key, QStringVie
     const QByteArray ending = newLineEnding();
     Line keyLine = classify(keyText + '=' + valueText, ending);
     if (insertAt >= 0) {
+        if (m_lines[insertAt - 1].ending.isEmpty())
+            m_lines[insertAt - 1].ending = ending; // the last line had no line break
         m_lines.insert(insertAt, keyLine);
         return true;
     }
