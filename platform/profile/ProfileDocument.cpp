@@ -36,7 +36,7 @@ TProfileDocument::TProfileDocument(const QByteArray& bytes) {
     while (start < bytes.size()) {
         const qsizetype newline = bytes.indexOf('\n', start);
         if (newline < 0) {
-            m_lines.append(classify(bytes.sliced(start), {}));
+            m_lines.append(classify(bytes.sliced(start), {}, start == 0));
             break;
         }
         QByteArray text = bytes.sliced(start, newline - start);
@@ -45,17 +45,18 @@ TProfileDocument::TProfileDocument(const QByteArray& bytes) {
             text.chop(1);
             ending = "\r\n";
         }
-        m_lines.append(classify(std::move(text), std::move(ending)));
+        m_lines.append(classify(std::move(text), std::move(ending), start == 0));
         start = newline + 1;
     }
 }
 
-TProfileDocument::Line TProfileDocument::classify(QByteArray text, QByteArray ending) {
+TProfileDocument::Line TProfileDocument::classify(QByteArray text, QByteArray ending,
+                                                  bool firstLine) {
     Line line;
     line.text = std::move(text);
     line.ending = std::move(ending);
     QByteArrayView content = line.text;
-    if (content.startsWith("\xEF\xBB\xBF")) // a byte-order mark before the first line
+    if (firstLine && content.startsWith("\xEF\xBB\xBF")) // a byte-order mark starts the file
         content = content.sliced(3);
     const QByteArrayView body = trimmed(content);
     if (body.isEmpty() || body.startsWith(';'))

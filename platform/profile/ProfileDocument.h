@@ -52,7 +52,7 @@ private:
         QString name;             // trimmed section or key name
         qsizetype valueStart = 0; // key lines: the byte after "="
     };
-    static Line classify(QByteArray text, QByteArray ending);
+    static Line classify(QByteArray text, QByteArray ending, bool firstLine = false);
     QByteArray newLineEnding() const;
 
     QList<Line> m_lines;

@@ -83,6 +83,8 @@ TEST_F(ProfileTest, ReadsValuesByTheRulesOfTheFile) {
         {"header without closing bracket is no section", "[S\nKey=1\n", u"S", u"Key", std::nullopt},
         {"byte-order mark before the first header", "\xEF\xBB\xBF[S]\nKey=1\n", u"S", u"Key",
          QStringLiteral("1")},
+        {"byte-order mark on a later line is part of the text", "[A]\n\xEF\xBB\xBF[S]\nKey=1\n",
+         u"S", u"Key", std::nullopt},
         {"empty file", "", u"S", u"Key", std::nullopt},
         {"binary file", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\xFF[\0=\n", 22), u"S", u"Key",
          std::nullopt},
