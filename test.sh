@@ -10,3 +10,5 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
+# The INI reader under libFuzzer for a short while (tests/fuzz/run_fuzz.sh runs longer on request).
+tests/fuzz/run_fuzz.sh 15

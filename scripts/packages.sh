@@ -2,7 +2,7 @@
 # Sourced by run.sh and test.sh.
 
 velmora_packages=(
-  g++ cmake ninja-build pkg-config clang-format
+  g++ cmake ninja-build pkg-config clang-format clang
   qt6-base-dev qt6-translations-l10n
   libjpeg62-turbo-dev libgtest-dev libbenchmark-dev
   xdg-utils shared-mime-info adwaita-icon-theme fonts-liberation
