@@ -293,6 +293,33 @@ TEST_F(FormPlacementTest, ASizeableFormGetsItsSizeBack) {
     EXPECT_EQ(shown, saved);
 }
 
+TEST_F(FormPlacementTest, TheFormsOwnHandlersRunInTheChain) {
+    QStringList log;
+    bool allowClose = false;
+    {
+        TTestForm form;
+        form.OnShow = [&] { log.append("own show"); };
+        form.OnCloseQuery = [&](bool& canClose) {
+            log.append("own close query");
+            canClose = allowClose;
+        };
+        form.OnDestroy = [&] { log.append("own destroy"); };
+        auto* storage = new TFormStorage(&form);
+        storage->setIniFileName("test.ini");
+        storage->OnRestorePlacement = [&](QObject*) { log.append("restored"); };
+        storage->OnSavePlacement = [&](QObject*) { log.append("saved"); };
+        storage->Loaded();
+        answerNextModal([&](QWidget*) {
+            form.setModalResult(ui::mrOk); // refused by the form: nothing saved
+            allowClose = true;
+            form.setModalResult(ui::mrOk);
+        });
+        form.ShowModal();
+    }
+    EXPECT_EQ(log, QStringList({"restored", "own show", "own close query", "own close query",
+                                "saved", "own destroy"}));
+}
+
 TEST_F(FormPlacementTest, StorageGoneBeforeItsFormGivesTheHandlersBack) {
     TTestForm form;
     int ownShows = 0;
