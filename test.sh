@@ -10,5 +10,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
-# The wildcard masks' fuzzer, briefly (tests/fuzz/run_mask_fuzzer.sh SECONDS runs it longer).
+# The fuzzers, briefly (each script takes a time in seconds to run longer):
+# the wildcard masks, then the INI reader.
 tests/fuzz/run_mask_fuzzer.sh 8
+tests/fuzz/run_profile_fuzzer.sh 10

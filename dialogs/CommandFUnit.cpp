@@ -4,7 +4,8 @@
 
 using namespace dialogs;
 
-TCommandForm::TCommandForm(QWidget* parent) : ui::TForm(QStringLiteral("Kommandozeile"), 485, 101, parent) {
+TCommandForm::TCommandForm(QWidget* parent)
+    : ui::TForm(QStringLiteral("Kommandozeile"), 485, 101, parent) {
     setObjectName(QStringLiteral("CommandForm"));
     new ui::TBevel(this, 38);
     Label1 = makeLabel(this, "Label1", QStringLiteral("Kommando:"), 8, 8);
@@ -15,6 +16,12 @@ TCommandForm::TCommandForm(QWidget* parent) : ui::TForm(QStringLiteral("Kommando
     BitBtn2 = makeCancelButton(this, "BitBtn2", QStringLiteral("A&bbrechen"), {246, 71, 105, 25});
     setTabOrder(FilenameEdit1, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
+    FormStorage1 = new settings::TFormStorage(this);
+    FormStorage1->setObjectName(QStringLiteral("FormStorage1"));
+    FormStorage1->StoredProps().Add(QStringLiteral("FilenameEdit1.Text"));
+    FormStorage1->Loaded();
 }
 
-void TCommandForm::FormShow() { FilenameEdit1->setFocus(); }
+void TCommandForm::FormShow() {
+    FilenameEdit1->setFocus();
+}

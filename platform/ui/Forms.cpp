@@ -21,6 +21,11 @@ TForm::TForm(const QString& caption, int clientWidth, int clientHeight, QWidget*
         move(screen->availableGeometry().center() - rect().center());
 }
 
+TForm::~TForm() {
+    if (OnDestroy)
+        guarded([this] { OnDestroy(); });
+}
+
 TModalResult TForm::ShowModal() {
     m_modalResult = mrNone;
     const int result = exec();
@@ -30,11 +35,26 @@ TModalResult TForm::ShowModal() {
 
 void TForm::setModalResult(TModalResult result) {
     m_modalResult = result;
-    if (result != mrNone)
-        done(result);
+    if (result == mrNone)
+        return;
+    if (!CloseQuery()) {
+        m_modalResult = mrNone;
+        return;
+    }
+    done(result);
 }
 
-void TForm::setCancelButton(QAbstractButton* button) { m_cancelButton = button; }
+bool TForm::CloseQuery() {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (canClose && OnCloseQuery)
+        OnCloseQuery(canClose);
+    return canClose;
+}
+
+void TForm::setCancelButton(QAbstractButton* button) {
+    m_cancelButton = button;
+}
 
 void TForm::reject() {
     guarded([this] { setModalResult(mrCancel); });
@@ -42,6 +62,8 @@ void TForm::reject() {
 
 void TForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (OnShow)
+        guarded([this] { OnShow(); });
     guarded([this] { FormShow(); });
 }
 

@@ -3,12 +3,12 @@
 // result, OK by Enter and the cancel button by Escape; and the bevel line that
 // separates a dialog's buttons from its contents.
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-class QAbstractButton;
+#include <functional>
 
 namespace ui {
 
@@ -16,17 +16,36 @@ namespace ui {
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
 class TForm : public QDialog {
-public:
-    // A dialog of the given inner size, fixed, centred on the screen, with the
-    // font "MS Sans Serif" at 8 points and a title bar with the close button only.
-    TForm(const QString& caption, int clientWidth, int clientHeight, QWidget* parent = nullptr);
+    Q_OBJECT // the class name is the default section of a form's stored settings
+
+        public :
+        // A dialog of the given inner size, fixed, centred on the screen, with the
+        // font "MS Sans Serif" at 8 points and a title bar with the close button only.
+        TForm(const QString& caption, int clientWidth, int clientHeight, QWidget* parent = nullptr);
+    // Runs OnDestroy while the form and its controls still exist.
+    ~TForm() override;
 
     // Shows the form modally and returns how it was closed; the title bar's
     // close button counts as Cancel.
     TModalResult ShowModal();
     TModalResult ModalResult() const { return m_modalResult; }
-    // Closes a modally shown form with the result; mrNone leaves it open.
+    // Closes a modally shown form with the result, once the close query
+    // allows it (else the form stays open and the result goes back to
+    // mrNone); mrNone leaves it open.
     void setModalResult(TModalResult result);
+    // Asks the form's own FormCloseQuery, then OnCloseQuery, whether the form
+    // may close. Every way of closing asks: the modal result, Escape, the
+    // title bar's button.
+    bool CloseQuery();
+
+    // Hooks of components placed on the form (a form storage chains itself in
+    // here and calls the handler it found): OnShow runs before the form's own
+    // FormShow, OnCloseQuery after its FormCloseQuery (and only when that
+    // allowed closing), OnDestroy when the form is destroyed. They run inside
+    // the guard.
+    std::function<void()> OnShow;
+    std::function<void(bool& canClose)> OnCloseQuery;
+    std::function<void()> OnDestroy;
 
     // The button that Escape presses (a button whose Cancel property is on).
     // Without one Escape does nothing.
@@ -40,6 +59,7 @@ protected:
     // The form's handlers, run through the exception guard.
     virtual void FormShow() {}
     virtual void FormActivate() {}
+    virtual void FormCloseQuery(bool& /*canClose*/) {}
 
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;

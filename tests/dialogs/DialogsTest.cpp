@@ -7,6 +7,7 @@
 #include "dialogs/SelectFUnit.h"
 #include "platform/fileops/ShellExecute.h"
 #include "platform/ui/Application.h"
+#include "support/EnvironmentOverride.h"
 #include "support/ModalResponder.h"
 #include "support/TempDrive.h"
 
@@ -56,6 +57,7 @@ protected:
     }
     void TearDown() override { fileops::setProgramStarterForTesting({}); }
     TempDrive drive;
+    EnvironmentOverride config{"XDG_CONFIG_HOME", drive.host("config")}; // the command dialog's storage
     QList<QByteArray> started;
     ui::TApplication application;
     QStringList boxes;
