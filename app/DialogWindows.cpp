@@ -21,6 +21,7 @@ void CreateDialogWindows(TMainForm& mainForm) {
 
     QPointer<TOptionsForm> options = mainForm.OptionsForm;
     mainForm.EditorForSaving = [options, &mainForm] {
-        return options ? kernel::wideToAnsi(options->ViewerED->FileName()) : mainForm.EditorApplication;
+        return options ? kernel::wideToAnsi(options->ViewerED->FileName())
+                       : mainForm.EditorApplication;
     };
 }

@@ -10,9 +10,9 @@
 #include "platform/ui/Guard.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
@@ -37,7 +37,8 @@ ui::TViewStyle viewStyleFromByte(std::int32_t value) {
     }
 }
 
-QToolButton* speedButton(QWidget* parent, const QString& hint, QStyle::StandardPixmap glyph, int width) {
+QToolButton* speedButton(QWidget* parent, const QString& hint, QStyle::StandardPixmap glyph,
+                         int width) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -166,12 +167,13 @@ QWidget* TMainForm::buildPane(bool left) {
     headerLayout->addWidget(bar);
     headerLayout->addWidget(row);
 
-    QToolButton* drive = speedButton(row, QStringLiteral("Laufwerk wechseln"), QStyle::SP_DriveHDIcon, 23);
+    QToolButton* drive =
+        speedButton(row, QStringLiteral("Laufwerk wechseln"), QStyle::SP_DriveHDIcon, 23);
     drive->setObjectName(QLatin1String(left ? "DriveBtn1" : "DriveBtn2"));
     // Two-state in its glyph only: down while its menu is open (showDriveMenu).
     drive->move(0, 0);
-    QToolButton* parent =
-        speedButton(row, QStringLiteral("Übergeordnetes Verzeichnis"), QStyle::SP_FileDialogToParent, 25);
+    QToolButton* parent = speedButton(row, QStringLiteral("Übergeordnetes Verzeichnis"),
+                                      QStyle::SP_FileDialogToParent, 25);
     parent->setObjectName(QLatin1String(left ? "ParentButton" : "Parent2Btn"));
     parent->move(23, 0);
     auto* label = new QLabel(row);
@@ -195,10 +197,12 @@ QWidget* TMainForm::buildPane(bool left) {
 
     if (left) {
         Panel2 = pane, Panel4 = header, Panel13 = bar, Panel14 = row;
-        DriveBtn1 = drive, ParentButton = parent, Label1 = label, DadShellList1 = list, StatusBar2 = status;
+        DriveBtn1 = drive, ParentButton = parent, Label1 = label, DadShellList1 = list,
+        StatusBar2 = status;
     } else {
         Panel3 = pane, Panel5 = header, Panel6 = bar, Panel7 = row;
-        DriveBtn2 = drive, Parent2Btn = parent, Label2 = label, DadShellList2 = list, StatusBar3 = status;
+        DriveBtn2 = drive, Parent2Btn = parent, Label2 = label, DadShellList2 = list,
+        StatusBar3 = status;
     }
     return pane;
 }
@@ -331,9 +335,9 @@ void TMainForm::FormCreate() {
     ProgramFolder = slash < 0 ? QByteArray() : kernel::wideToAnsi(module.left(slash + 1));
     LeftPanePercent = 50;
     FillDrivesList();
-    const QString root = ProgramFolder.isEmpty()
-                             ? QStringLiteral("C:\\")
-                             : QString(QChar::fromLatin1(ProgramFolder.at(0))) + QStringLiteral(":\\");
+    const QString root = ProgramFolder.isEmpty() ? QStringLiteral("C:\\")
+                                                 : QString(QChar::fromLatin1(ProgramFolder.at(0))) +
+                                                       QStringLiteral(":\\");
     DadShellList1->setPath(root);
     DadShellList2->setPath(root);
     EditorApplication = "notepad.exe";
@@ -383,10 +387,12 @@ void TMainForm::selectFirstItems() {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel1 && event->type() == QEvent::Resize)
         ui::guarded([this] { FormResize(); });
-    if ((watched == DadShellList1 || watched == DadShellList2) && event->type() == QEvent::ShortcutOverride) {
+    if ((watched == DadShellList1 || watched == DadShellList2) &&
+        event->type() == QEvent::ShortcutOverride) {
         // Alt+F1 and Alt+F2 go to the pane's key table rather than to the menu shortcuts.
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::AltModifier && (key->key() == Qt::Key_F1 || key->key() == Qt::Key_F2))
+        if (key->modifiers() == Qt::AltModifier &&
+            (key->key() == Qt::Key_F1 || key->key() == Qt::Key_F2))
             event->accept();
     }
     return QMainWindow::eventFilter(watched, event);

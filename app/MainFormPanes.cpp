@@ -13,7 +13,7 @@
 #include <QKeyEvent>
 
 namespace {
-const QColor kActiveBar(0, 0, 255);     // 0xFF0000 in blue-green-red order
+const QColor kActiveBar(0, 0, 255); // 0xFF0000 in blue-green-red order
 const QColor kInactiveBar(128, 128, 128);
 
 void paintBar(QWidget* bar, const QColor& colour) {
@@ -85,7 +85,8 @@ void TMainForm::wirePanes() {
     menuItem("EinfacheListe1", [this] { DadShellList1->setViewStyle(ui::TViewStyle::vsList); });
     menuItem("Detailiert1", [this] { DadShellList1->setViewStyle(ui::TViewStyle::vsReport); });
     menuItem("EinfacheListe2", [this] { DadShellList2->setViewStyle(ui::TViewStyle::vsList); });
-    menuItem("DetailierteListe1", [this] { DadShellList2->setViewStyle(ui::TViewStyle::vsReport); });
+    menuItem("DetailierteListe1",
+             [this] { DadShellList2->setViewStyle(ui::TViewStyle::vsReport); });
     menuItem("Neulesen1", [this] { DadShellList1->FullRefresh(); });
     menuItem("Neulesen2", [this] { DadShellList2->FullRefresh(); });
     menuItem("Filter1", [this] { Filter1Click(); });
@@ -93,8 +94,10 @@ void TMainForm::wirePanes() {
     menuItem("Markieren1", [this] { Markieren1Click(); });
     menuItem("Markierungumkehren1", [this] { Markierungumkehren1Click(); });
     // A drive button shows itself pressed while its menu is open, and only then.
-    QObject::connect(PopupMenu1, &QMenu::aboutToHide, DriveBtn1, [this] { DriveBtn1->setDown(false); });
-    QObject::connect(PopupMenu2, &QMenu::aboutToHide, DriveBtn2, [this] { DriveBtn2->setDown(false); });
+    QObject::connect(PopupMenu1, &QMenu::aboutToHide, DriveBtn1,
+                     [this] { DriveBtn1->setDown(false); });
+    QObject::connect(PopupMenu2, &QMenu::aboutToHide, DriveBtn2,
+                     [this] { DriveBtn2->setDown(false); });
     QObject::connect(PopupMenu1, &QMenu::triggered, this,
                      [this](QAction* item) { ui::guarded([this, item] { DriveClick1(item); }); });
     QObject::connect(PopupMenu2, &QMenu::triggered, this,
@@ -109,8 +112,12 @@ void TMainForm::activatePane(int pane) {
     paintBar(Panel6, pane == 1 ? kActiveBar : kInactiveBar);
 }
 
-void TMainForm::DadShellList1Enter() { activatePane(0); }
-void TMainForm::DadShellList2Enter() { activatePane(1); }
+void TMainForm::DadShellList1Enter() {
+    activatePane(0);
+}
+void TMainForm::DadShellList2Enter() {
+    activatePane(1);
+}
 
 // The first item becomes selected and current, so the next key acts from it.
 void TMainForm::firstItemRule(TDadShellList* pane) {
@@ -141,8 +148,12 @@ void TMainForm::openSelection(TDadShellList* pane) {
     firstItemRule(pane);
 }
 
-void TMainForm::DadShellList1DblClick() { openSelection(DadShellList1); }
-void TMainForm::DadShellList2DblClick() { openSelection(DadShellList2); }
+void TMainForm::DadShellList1DblClick() {
+    openSelection(DadShellList1);
+}
+void TMainForm::DadShellList2DblClick() {
+    openSelection(DadShellList2);
+}
 
 void TMainForm::keyPress(TDadShellList* pane, QChar& key) {
     if (pane->IsEditing() || key != QChar(13))
@@ -151,8 +162,12 @@ void TMainForm::keyPress(TDadShellList* pane, QChar& key) {
     key = QChar(0);
 }
 
-void TMainForm::DadShellList1KeyPress(QChar& key) { keyPress(DadShellList1, key); }
-void TMainForm::DadShellList2KeyPress(QChar& key) { keyPress(DadShellList2, key); }
+void TMainForm::DadShellList1KeyPress(QChar& key) {
+    keyPress(DadShellList1, key);
+}
+void TMainForm::DadShellList2KeyPress(QChar& key) {
+    keyPress(DadShellList2, key);
+}
 
 // ---- The key table ---------------------------------------------------------------
 
@@ -229,11 +244,19 @@ void TMainForm::showDriveMenu(QToolButton* button, QMenu* menu) {
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
-void TMainForm::DriveBtn1Click() { showDriveMenu(DriveBtn1, PopupMenu1); }
-void TMainForm::DriveBtn2Click() { showDriveMenu(DriveBtn2, PopupMenu2); }
+void TMainForm::DriveBtn1Click() {
+    showDriveMenu(DriveBtn1, PopupMenu1);
+}
+void TMainForm::DriveBtn2Click() {
+    showDriveMenu(DriveBtn2, PopupMenu2);
+}
 
-void TMainForm::DriveClick1(QAction* item) { DadShellList1->setPath(item->text().remove(QLatin1Char('&'))); }
-void TMainForm::DriveClick2(QAction* item) { DadShellList2->setPath(item->text().remove(QLatin1Char('&'))); }
+void TMainForm::DriveClick1(QAction* item) {
+    DadShellList1->setPath(item->text().remove(QLatin1Char('&')));
+}
+void TMainForm::DriveClick2(QAction* item) {
+    DadShellList2->setPath(item->text().remove(QLatin1Char('&')));
+}
 
 // ---- Filter, label and status line -------------------------------------------------
 
@@ -245,8 +268,12 @@ void TMainForm::filterPane(TDadShellList* pane) {
         pane->setFilter(FilterForm->Edit1->text());
 }
 
-void TMainForm::Filter1Click() { filterPane(DadShellList1); }
-void TMainForm::Filter2Click() { filterPane(DadShellList2); }
+void TMainForm::Filter1Click() {
+    filterPane(DadShellList1);
+}
+void TMainForm::Filter2Click() {
+    filterPane(DadShellList2);
+}
 
 void TMainForm::updateLabelAndStatus(int paneIndex) {
     TDadShellList* pane = paneIndex == 0 ? DadShellList1 : DadShellList2;
@@ -264,8 +291,10 @@ void TMainForm::updateLabelAndStatus(int paneIndex) {
         text = kernel::wideToAnsi(first->Caption());
         const TDadShellListItem* record = TDadShellList::record(first);
         pane->ShellBrowser().SetObjectIDList(record ? record->idList.view() : IdListSpan());
-        text += "; " + kernel::wideToAnsi(pane->ShellBrowser().GetDetailsText(shellns::kColumnSize, false));
-        text += "; " + kernel::wideToAnsi(pane->ShellBrowser().GetDetailsText(shellns::kColumnModified, false));
+        text += "; " + kernel::wideToAnsi(
+                           pane->ShellBrowser().GetDetailsText(shellns::kColumnSize, false));
+        text += "; " + kernel::wideToAnsi(
+                           pane->ShellBrowser().GetDetailsText(shellns::kColumnModified, false));
     }
     status->showMessage(kernel::displayText(kernel::ansiToWide(text)));
     m_statusItem[paneIndex] = first;
@@ -284,5 +313,9 @@ void TMainForm::paneChanged(int paneIndex, ui::TListItem* changed) {
     updateLabelAndStatus(paneIndex);
 }
 
-void TMainForm::DadShellList1Change(ui::TListItem* item, ui::TItemChange) { paneChanged(0, item); }
-void TMainForm::DadShellList2Change(ui::TListItem* item, ui::TItemChange) { paneChanged(1, item); }
+void TMainForm::DadShellList1Change(ui::TListItem* item, ui::TItemChange) {
+    paneChanged(0, item);
+}
+void TMainForm::DadShellList2Change(ui::TListItem* item, ui::TItemChange) {
+    paneChanged(1, item);
+}

@@ -1,8 +1,8 @@
 // The program entry: the application object, the shell components, the main
 // window, then the message loop until the main window closes.
 
-#include "app/MainForm.h"
 #include "app/DialogWindows.h"
+#include "app/MainForm.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 #include "shell/ShellRuntime.h"
@@ -15,7 +15,8 @@ int main(int argc, char* argv[]) {
     QApplication qtApplication(argc, argv);
     // Qt's own buttons speak German whatever the user's locale.
     QTranslator qtTranslation;
-    if (qtTranslation.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTranslation.load(QStringLiteral("qtbase_de"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslation);
 
     ui::TApplication application;

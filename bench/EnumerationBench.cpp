@@ -37,8 +37,14 @@ void BM_ShellBrowserEnumerate(benchmark::State& state) {
 }
 } // namespace
 
-BENCHMARK(BM_BaselineReaddirStat)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
-BENCHMARK(BM_ShellBrowserEnumerate)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(BM_BaselineReaddirStat)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_ShellBrowserEnumerate)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -37,8 +37,14 @@ void BM_PaneFullRefresh(benchmark::State& state) {
 }
 } // namespace
 
-BENCHMARK(BM_BaselineReaddirStat)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
-BENCHMARK(BM_PaneFullRefresh)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(BM_BaselineReaddirStat)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_PaneFullRefresh)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
     bench::PaneSetup setup(argc, argv, kFiles, QStringLiteral("C:\\"));

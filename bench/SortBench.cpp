@@ -39,10 +39,28 @@ void BM_Sort(benchmark::State& state) {
 }
 } // namespace
 
-BENCHMARK(BM_BaselineReaddirStat)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
-BENCHMARK(BM_Sort)->Name("BM_SortName")->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
-BENCHMARK(BM_Sort)->Name("BM_SortSize")->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
-BENCHMARK(BM_Sort)->Name("BM_SortDate")->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(BM_BaselineReaddirStat)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_Sort)
+    ->Name("BM_SortName")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_Sort)
+    ->Name("BM_SortSize")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_Sort)
+    ->Name("BM_SortDate")
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
     bench::PaneSetup setup(argc, argv, kFiles, QStringLiteral("C:\\big"));

@@ -3,7 +3,8 @@
 #include "platform/ui/Guard.h"
 
 TBitBtnXP::TBitBtnXP(QWidget* parent) : QPushButton(parent) {
-    QObject::connect(this, &QPushButton::clicked, this, [this] { ui::guarded([this] { Click(); }); });
+    QObject::connect(this, &QPushButton::clicked, this,
+                     [this] { ui::guarded([this] { Click(); }); });
 }
 
 void TBitBtnXP::setCancel(bool cancel) {

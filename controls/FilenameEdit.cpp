@@ -12,7 +12,9 @@
 
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 // The kind of host file a Windows path names.
 bool namesExisting(const QString& path, bool folder) {
@@ -47,9 +49,11 @@ QString firstWord(const QString& text) {
 } // namespace
 
 TFilenameEdit::TFilenameEdit(QWidget* parent) : QLineEdit(parent) {
-    m_browse = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    m_browse =
+        addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     m_browse->setObjectName(QStringLiteral("BrowseButton"));
-    QObject::connect(m_browse, &QAction::triggered, this, [this] { ui::guarded([this] { ButtonClick(); }); });
+    QObject::connect(m_browse, &QAction::triggered, this,
+                     [this] { ui::guarded([this] { ButtonClick(); }); });
 }
 
 QString TFilenameEdit::fileNameOfText(const QString& text) {
@@ -85,7 +89,9 @@ QString TFilenameEdit::quotedIfBlank(const QString& path) {
     return path;
 }
 
-QString TFilenameEdit::FileName() const { return fileNameOfText(text()); }
+QString TFilenameEdit::FileName() const {
+    return fileNameOfText(text());
+}
 
 void TFilenameEdit::setFileName(const QString& value) {
     if (value.isEmpty()) {

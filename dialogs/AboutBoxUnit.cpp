@@ -12,7 +12,9 @@
 #include <QStyle>
 
 // The program's resources live in a static library; this pulls them in.
-static void initProgramResources() { Q_INIT_RESOURCE(resources); }
+static void initProgramResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace {
 
@@ -34,7 +36,8 @@ protected:
     }
 
 private:
-    static void edge(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+    static void edge(QPainter& painter, const QRect& r, const QColor& topLeft,
+                     const QColor& bottomRight) {
         painter.setPen(topLeft);
         painter.drawLine(r.topLeft(), r.topRight());
         painter.drawLine(r.topLeft(), r.bottomLeft());
@@ -62,7 +65,8 @@ QIcon globeGlyph() {
     return QIcon(pixmap);
 }
 
-QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text,
+                     const QRect& geometry) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setWordWrap(true);
@@ -80,7 +84,8 @@ TAboutBox::TAboutBox(QWidget* parent) : ui::TForm(QStringLiteral("Info"), 664, 4
     initProgramResources();
     // The heading's narrow face, or the closest a Linux desktop has.
     QFont::insertSubstitutions(QStringLiteral("Arial Narrow"),
-                               {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Nimbus Sans Narrow"),
+                               {QStringLiteral("Liberation Sans Narrow"),
+                                QStringLiteral("Nimbus Sans Narrow"),
                                 QStringLiteral("DejaVu Sans Condensed")});
 
     Panel1 = new BevelPanel(this, QColor(240, 202, 166));
@@ -103,25 +108,28 @@ TAboutBox::TAboutBox(QWidget* parent) : ui::TForm(QStringLiteral("Info"), 664, 4
     ProductName->setText(QStringLiteral("Velmora Software"));
     ProductName->adjustSize();
 
-    Copyright = dialogs::makeLabel(Panel1, "Copyright",
-                                   QStringLiteral("© XXXX Velmora Software. Alle Rechte vorbehalten."),
-                                   336, 40);
-    Comments = wrappedLabel(Panel1, "Comments",
-                            QStringLiteral("Velmora Dateimanager ist ein Programm von Velmora Software. "
-                                           "Kontakt: info@velmora.example"),
-                            {336, 56, 257, 33});
+    Copyright = dialogs::makeLabel(
+        Panel1, "Copyright", QStringLiteral("© XXXX Velmora Software. Alle Rechte vorbehalten."),
+        336, 40);
+    Comments =
+        wrappedLabel(Panel1, "Comments",
+                     QStringLiteral("Velmora Dateimanager ist ein Programm von Velmora Software. "
+                                    "Kontakt: info@velmora.example"),
+                     {336, 56, 257, 33});
     Label1 = dialogs::makeLabel(Panel1, "Label1", QString(), 336, 96);
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
     Label1->setText(QStringLiteral("Velmora Software – Werkzeuge für jeden Tag"));
     Label1->adjustSize();
-    Label2 = dialogs::makeLabel(Panel1, "Label2", QStringLiteral("Klein, schnell und ohne Ballast."), 336, 112);
-    Label3 = wrappedLabel(Panel1, "Label3",
-                          QStringLiteral("Von Velmora Software gibt es weitere kleine Programme für Dateien, "
-                                         "Texte und Bilder. Alle Programme, Neuigkeiten und Aktualisierungen "
-                                         "finden Sie unter www.velmora.example."),
-                          {336, 128, 238, 121});
+    Label2 = dialogs::makeLabel(Panel1, "Label2",
+                                QStringLiteral("Klein, schnell und ohne Ballast."), 336, 112);
+    Label3 = wrappedLabel(
+        Panel1, "Label3",
+        QStringLiteral("Von Velmora Software gibt es weitere kleine Programme für Dateien, "
+                       "Texte und Bilder. Alle Programme, Neuigkeiten und Aktualisierungen "
+                       "finden Sie unter www.velmora.example."),
+        {336, 128, 238, 121});
 
     BitBtnXP1 = new TBitBtnXP(Panel1);
     BitBtnXP1->setObjectName(QStringLiteral("BitBtnXP1"));
@@ -151,8 +159,8 @@ void TAboutBox::FormCreate() {
 }
 
 void TAboutBox::BitBtnXP1Click() {
-    fileops::ShellExecuteW(kernel::HWND(this), QStringLiteral("open"), WebAddress, QString(), QString(),
-                           fileops::SW_SHOW);
+    fileops::ShellExecuteW(kernel::HWND(this), QStringLiteral("open"), WebAddress, QString(),
+                           QString(), fileops::SW_SHOW);
 }
 
 void TAboutBox::setPicture(QByteArrayView jpeg) {

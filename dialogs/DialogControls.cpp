@@ -31,8 +31,8 @@ TBitBtnXP* makeOkButton(QWidget* parent, const char* name, const QRect& geometry
     return button;
 }
 
-TBitBtnXP* makeCancelButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
-                            bool glyph) {
+TBitBtnXP* makeCancelButton(QWidget* parent, const char* name, const QString& caption,
+                            const QRect& geometry, bool glyph) {
     auto* button = new TBitBtnXP(parent);
     button->setObjectName(QLatin1String(name));
     button->setCaption(caption);

@@ -16,9 +16,10 @@ inline constexpr int kEditHeight = 21;
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top);
 QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top, int width);
 // The OK button: caption "OK", closes its form with OK and is pressed by Enter.
-TBitBtnXP* makeOkButton(QWidget* parent, const char* name, const QRect& geometry, bool glyph = true);
+TBitBtnXP* makeOkButton(QWidget* parent, const char* name, const QRect& geometry,
+                        bool glyph = true);
 // The cancel button: closes its form with Cancel and is pressed by Escape.
-TBitBtnXP* makeCancelButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
-                            bool glyph = true);
+TBitBtnXP* makeCancelButton(QWidget* parent, const char* name, const QString& caption,
+                            const QRect& geometry, bool glyph = true);
 
 } // namespace dialogs

@@ -16,4 +16,6 @@ TFilterForm::TFilterForm(QWidget* parent) : ui::TForm(QStringLiteral("Filter"), 
     setTabOrder(BitBtn2, Edit1);
 }
 
-void TFilterForm::FormShow() { Edit1->setFocus(); }
+void TFilterForm::FormShow() {
+    Edit1->setFocus();
+}

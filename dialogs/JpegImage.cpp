@@ -29,9 +29,9 @@ struct Decoder {
     jpeg_decompress_struct info;
     ErrorManager error;
     bool created;
-    bool readingRows;  // past the header and the start
-    bool ranOut;       // the data ended while rows were being read
-    JDIMENSION rowsAtEnd; // rows given out when it did
+    bool readingRows;      // past the header and the start
+    bool ranOut;           // the data ended while rows were being read
+    JDIMENSION rowsAtEnd;  // rows given out when it did
     unsigned char* pixels; // malloc'ed, width * height * components
     JDIMENSION width;
     JDIMENSION height;
@@ -54,7 +54,8 @@ extern "C" void onMessage(j_common_ptr info, int level) {
         return;
     ++info->err->num_warnings;
     auto* decoder = reinterpret_cast<Decoder*>(info->client_data);
-    if (decoder && decoder->readingRows && !decoder->ranOut && info->err->msg_code == JWRN_JPEG_EOF) {
+    if (decoder && decoder->readingRows && !decoder->ranOut &&
+        info->err->msg_code == JWRN_JPEG_EOF) {
         decoder->ranOut = true;
         decoder->rowsAtEnd = decoder->info.output_scanline;
     }
@@ -100,8 +101,8 @@ bool runDecoder(Decoder* d, const unsigned char* data, unsigned long size) {
     if (d->width == 0 || d->height == 0 ||
         static_cast<unsigned long long>(d->width) * d->height > kMaxPixels)
         return false;
-    d->pixels = static_cast<unsigned char*>(
-        std::calloc(static_cast<std::size_t>(d->width) * d->height, static_cast<std::size_t>(d->components)));
+    d->pixels = static_cast<unsigned char*>(std::calloc(
+        static_cast<std::size_t>(d->width) * d->height, static_cast<std::size_t>(d->components)));
     if (!d->pixels)
         return false;
     d->readingRows = true;
@@ -152,13 +153,15 @@ QImage decodeJpeg(QByteArrayView data) {
                static_cast<unsigned long>(data.size()));
     JDIMENSION rows = 0;
     if (decoder.created) {
-        rows = rowsFromData(decoder, static_cast<JDIMENSION>(std::max(1, decoder.info.max_v_samp_factor) * DCTSIZE));
+        rows = rowsFromData(decoder, static_cast<JDIMENSION>(
+                                         std::max(1, decoder.info.max_v_samp_factor) * DCTSIZE));
         jpeg_destroy_decompress(&decoder.info);
     }
 
     QImage image;
     if (decoder.pixels && rows > 0) {
-        image = QImage(static_cast<int>(decoder.width), static_cast<int>(decoder.height), QImage::Format_ARGB32);
+        image = QImage(static_cast<int>(decoder.width), static_cast<int>(decoder.height),
+                       QImage::Format_ARGB32);
         if (image.isNull()) { // no memory for the picture: show none
             std::free(decoder.pixels);
             return {};

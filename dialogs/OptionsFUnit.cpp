@@ -7,7 +7,8 @@
 using namespace dialogs;
 
 TOptionsForm::TOptionsForm(const QByteArray& editorApplication, QWidget* parent)
-    : ui::TForm(QStringLiteral("Optionen"), 441, 136, parent), m_editorApplication(editorApplication) {
+    : ui::TForm(QStringLiteral("Optionen"), 441, 136, parent),
+      m_editorApplication(editorApplication) {
     setObjectName(QStringLiteral("OptionsForm"));
     new ui::TBevel(this, 48);
     Label3 = makeLabel(this, "Label3", QStringLiteral("Editor Anwendung:"), 8, 8);
@@ -23,4 +24,6 @@ TOptionsForm::TOptionsForm(const QByteArray& editorApplication, QWidget* parent)
     ui::guarded([this] { FormCreate(); });
 }
 
-void TOptionsForm::FormCreate() { ViewerED->setFileName(kernel::ansiToWide(m_editorApplication)); }
+void TOptionsForm::FormCreate() {
+    ViewerED->setFileName(kernel::ansiToWide(m_editorApplication));
+}

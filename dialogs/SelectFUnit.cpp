@@ -4,7 +4,8 @@
 
 using namespace dialogs;
 
-TSelectForm::TSelectForm(QWidget* parent) : ui::TForm(QStringLiteral("Dateien markieren"), 323, 113, parent) {
+TSelectForm::TSelectForm(QWidget* parent)
+    : ui::TForm(QStringLiteral("Dateien markieren"), 323, 113, parent) {
     setObjectName(QStringLiteral("SelectForm"));
     new ui::TBevel(this, 41);
     Label1 = makeLabel(this, "Label1", QStringLiteral("Dateimaske:"), 16, 8);

@@ -32,7 +32,8 @@ void TDadSystemImageList::UpdateSystemList() {
     shellns::SHFILEINFOW info;
     shellns::SystemImageList* system =
         shellns::SHGetFileInfoW({}, ShellRuntime::systemDriveRoot(), 0, &info,
-                                shellns::SHGFI_SYSICONINDEX | (m_size == si_small ? unsigned{shellns::SHGFI_SMALLICON} : 0u));
+                                shellns::SHGFI_SYSICONINDEX |
+                                    (m_size == si_small ? unsigned{shellns::SHGFI_SMALLICON} : 0u));
     if (!system || m_shareImages)
         return;
     for (int i = 0; i < system->count(); ++i)
@@ -50,7 +51,8 @@ int TDadSystemImageList::systemCount() const {
 }
 
 int PathIconIndex(const QString& path, bool large, bool useFileAttributes, bool open) {
-    unsigned flags = shellns::SHGFI_SYSICONINDEX | (large ? 0u : unsigned{shellns::SHGFI_SMALLICON});
+    unsigned flags =
+        shellns::SHGFI_SYSICONINDEX | (large ? 0u : unsigned{shellns::SHGFI_SMALLICON});
     if (open)
         flags |= shellns::SHGFI_OPENICON;
     unsigned attributes = 0;
@@ -73,7 +75,8 @@ int FolderIconIndex(bool open) {
     shellns::SHFILEINFOW info;
     shellns::SHGetFileInfoW({}, QStringLiteral("folder"), kernel::FILE_ATTRIBUTE_DIRECTORY, &info,
                             shellns::SHGFI_SYSICONINDEX | shellns::SHGFI_SMALLICON |
-                                shellns::SHGFI_USEFILEATTRIBUTES | (open ? unsigned{shellns::SHGFI_OPENICON} : 0u));
+                                shellns::SHGFI_USEFILEATTRIBUTES |
+                                (open ? unsigned{shellns::SHGFI_OPENICON} : 0u));
     return info.iIcon;
 }
 

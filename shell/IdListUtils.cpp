@@ -4,14 +4,18 @@
 
 #include <cstring>
 
-std::size_t IDListSize(IdListSpan list) { return shellns::validIdListSize(list).value_or(0); }
+std::size_t IDListSize(IdListSpan list) {
+    return shellns::validIdListSize(list).value_or(0);
+}
 
 int IDListItemCount(IdListSpan list) {
     const auto items = shellns::idListItems(list);
     return items ? static_cast<int>(items->size()) : 0;
 }
 
-IdList CopyIDList(IdListSpan list) { return IdList::copyOf(list); }
+IdList CopyIDList(IdListSpan list) {
+    return IdList::copyOf(list);
+}
 
 IdList ConcatIDLists(IdListSpan first, IdListSpan second) {
     if (!first.data())

@@ -15,7 +15,8 @@ namespace {
 constexpr kernel::DWORD kEnumFlags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN;
 
 bool isDesktopIdList(IdListSpan list) {
-    const com::HRESULT hr = ShellRuntime::desktop()->CompareIDs(0, list, ShellRuntime::emptyIdList());
+    const com::HRESULT hr =
+        ShellRuntime::desktop()->CompareIDs(0, list, ShellRuntime::emptyIdList());
     return com::SUCCEEDED(hr) && compareOrder(hr) == 0;
 }
 
@@ -43,9 +44,13 @@ void TShellBrowser::Loaded() {
     m_loaded = true;
 }
 
-void TShellBrowser::markLoaded() { m_loaded = true; }
+void TShellBrowser::markLoaded() {
+    m_loaded = true;
+}
 
-QString TShellBrowser::Version() const { return QStringLiteral("TShellBrowser V5.4"); }
+QString TShellBrowser::Version() const {
+    return QStringLiteral("TShellBrowser V5.4");
+}
 
 // ---- Filter --------------------------------------------------------------
 
@@ -94,7 +99,8 @@ void TShellBrowser::setFolder(const QString& path) {
         // Wake the server first, then try once more.
         IdList server = PathToIDList(nullptr, QStringLiteral("\\\\") + UNCServerName(path));
         com::ComPtr<IShellFolder> serverFolder;
-        if (server && com::SUCCEEDED(ShellRuntime::desktop()->BindToObject(server, &serverFolder)) &&
+        if (server &&
+            com::SUCCEEDED(ShellRuntime::desktop()->BindToObject(server, &serverFolder)) &&
             serverFolder) {
             com::ComPtr<IEnumIDList> enumerator;
             if (com::SUCCEEDED(serverFolder->EnumObjects(rtl::applicationMainWindow(), kEnumFlags,
@@ -107,8 +113,8 @@ void TShellBrowser::setFolder(const QString& path) {
         list = PathToIDList(nullptr, path);
     }
     if (!list)
-        throw EShellBrowserError(::SysErrorText(kernel::ERROR_PATH_NOT_FOUND) + QStringLiteral("\r\n") +
-                                 path);
+        throw EShellBrowserError(::SysErrorText(kernel::ERROR_PATH_NOT_FOUND) +
+                                 QStringLiteral("\r\n") + path);
     // The path changes with the folder: a path that parses but cannot be bound
     // (a file) leaves the browser where it was.
     SetFolderIDList(list);
@@ -151,11 +157,15 @@ void TShellBrowser::SetFolderIDList(IdListSpan list) {
         m_folderPath += QLatin1Char('\\');
 }
 
-IdList TShellBrowser::GetFolderIDList() const { return CopyIDList(m_folderIdList); }
+IdList TShellBrowser::GetFolderIDList() const {
+    return CopyIDList(m_folderIdList);
+}
 
 // ---- Special folders -----------------------------------------------------
 
-TDadShellFolder TShellBrowser::SpecialFolder() { return SpecialFolderOf(m_folderIdList); }
+TDadShellFolder TShellBrowser::SpecialFolder() {
+    return SpecialFolderOf(m_folderIdList);
+}
 
 void TShellBrowser::setSpecialFolder(TDadShellFolder value) {
     if (isLoading() && value == SF_FILESYSTEMFOLDER)
@@ -170,7 +180,9 @@ void TShellBrowser::setSpecialFolder(TDadShellFolder value) {
     }
 }
 
-TDadShellFolder TShellBrowser::ObjectSpecialFolder() { return SpecialFolderOf(AbsoluteObjectIDList()); }
+TDadShellFolder TShellBrowser::ObjectSpecialFolder() {
+    return SpecialFolderOf(AbsoluteObjectIDList());
+}
 
 bool TShellBrowser::currentFolderIsNetwork() {
     if (!m_folderIsNetwork)
@@ -195,7 +207,9 @@ void TShellBrowser::takeObject(IdList item) {
     m_objectIdList = std::move(item);
 }
 
-IdList TShellBrowser::GetObjectIDList() const { return CopyIDList(m_objectIdList); }
+IdList TShellBrowser::GetObjectIDList() const {
+    return CopyIDList(m_objectIdList);
+}
 
 IdListSpan TShellBrowser::AbsoluteObjectIDList() {
     if (!m_folderIdList)
@@ -239,12 +253,14 @@ bool TShellBrowser::EnterFolder() {
 }
 
 bool TShellBrowser::NextObject() {
-    kernel::ErrorModeScope errorMode(m_showErrorMessages ? 0u : kernel::UINT{kernel::SEM_FAILCRITICALERRORS});
+    kernel::ErrorModeScope errorMode(
+        m_showErrorMessages ? 0u : kernel::UINT{kernel::SEM_FAILCRITICALERRORS});
     if (!m_enumerator) {
         if (!m_folder)
             return false;
         com::ComPtr<IEnumIDList> enumerator;
-        if (com::FAILED(m_folder->EnumObjects(OwnerWindow(), kEnumFlags, &enumerator)) || !enumerator)
+        if (com::FAILED(m_folder->EnumObjects(OwnerWindow(), kEnumFlags, &enumerator)) ||
+            !enumerator)
             return false;
         m_enumerator = enumerator;
     }
@@ -257,13 +273,13 @@ bool TShellBrowser::NextObject() {
         }
         try {
             takeObject(std::move(item));
-            if (m_fileSystemOnly &&
-                HasAttributes(SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR) == 0) {
+            if (m_fileSystemOnly && HasAttributes(SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR) == 0) {
                 bool keep = GetObjectName().left(7).compare(QStringLiteral("RECYCLE"),
                                                             Qt::CaseInsensitive) == 0;
                 if (!keep) {
                     const TDadShellFolder special = ObjectSpecialFolder();
-                    keep = special == SF_DRIVES || special == SF_NETWORK || currentFolderIsNetwork();
+                    keep =
+                        special == SF_DRIVES || special == SF_NETWORK || currentFolderIsNetwork();
                 }
                 if (currentFolderIsNetwork() && GetObjectName().isEmpty())
                     keep = false;
@@ -400,19 +416,22 @@ QString TShellBrowser::LinkTarget() {
     if (!IsLink())
         return {};
     const QString target = ResolveShortcut(Folder() + GetObjectName());
-    const kernel::DWORD attributes = target.isEmpty() ? kernel::INVALID_FILE_ATTRIBUTES
-                                                      : kernel::GetFileAttributesW(target);
+    const kernel::DWORD attributes =
+        target.isEmpty() ? kernel::INVALID_FILE_ATTRIBUTES : kernel::GetFileAttributesW(target);
     if (attributes == kernel::INVALID_FILE_ATTRIBUTES ||
         !(attributes & kernel::FILE_ATTRIBUTE_DIRECTORY))
         return {};
     return target;
 }
 
-QString TShellBrowser::InfoTip(bool) { return {}; }
+QString TShellBrowser::InfoTip(bool) {
+    return {};
+}
 int TShellBrowser::SystemImageIndex() {
     shellns::SHFILEINFOW info;
     if (!shellns::SHGetFileInfoW(AbsoluteObjectIDList(), QString(), 0, &info,
-                                 shellns::SHGFI_SYSICONINDEX | shellns::SHGFI_PIDL | shellns::SHGFI_SMALLICON))
+                                 shellns::SHGFI_SYSICONINDEX | shellns::SHGFI_PIDL |
+                                     shellns::SHGFI_SMALLICON))
         return 0;
     return info.iIcon;
 }
@@ -426,14 +445,17 @@ int TShellBrowser::OverlayIndex() {
         return 0;
     return -1;
 }
-QImage TShellBrowser::ExtractThumbnail(int, int) { return {}; }
+QImage TShellBrowser::ExtractThumbnail(int, int) {
+    return {};
+}
 
 bool TShellBrowser::ObjectFindData() {
     if (!m_findData.cFileName.isEmpty())
         return true;
     if (!m_folder || !m_objectIdList)
         return false;
-    if (com::FAILED(SHGetDataFromIDListW(m_folder.get(), m_objectIdList, SHGDFIL_FINDDATA, &m_findData)))
+    if (com::FAILED(
+            SHGetDataFromIDListW(m_folder.get(), m_objectIdList, SHGDFIL_FINDDATA, &m_findData)))
         m_findData.cFileName.clear();
     return !m_findData.cFileName.isEmpty();
 }
@@ -462,7 +484,8 @@ QString TShellBrowser::GetDetailsText(int column, bool header) {
         return DisplayName();
     if (!HasDetails() || column < 0 || (!header && !m_objectIdList))
         return {};
-    kernel::ErrorModeScope errorMode(kernel::SEM_FAILCRITICALERRORS | kernel::SEM_NOOPENFILEERRORBOX);
+    kernel::ErrorModeScope errorMode(kernel::SEM_FAILCRITICALERRORS |
+                                     kernel::SEM_NOOPENFILEERRORBOX);
     const IdListSpan item = header ? IdListSpan() : m_objectIdList.view();
     SHELLDETAILS details;
     com::HRESULT hr = com::E_FAIL;
@@ -504,7 +527,8 @@ void TShellBrowser::RenameObject(QString& name) {
     rtl::BusyCursor busy;
     if (m_folder && m_objectIdList) {
         IdList renamed;
-        if (com::SUCCEEDED(m_folder->SetNameOf(OwnerWindow(), m_objectIdList, name, shellns::SHGDN_RENAME_FLAGS, &renamed)) &&
+        if (com::SUCCEEDED(m_folder->SetNameOf(OwnerWindow(), m_objectIdList, name,
+                                               shellns::SHGDN_RENAME_FLAGS, &renamed)) &&
             renamed)
             SetObjectIDList(renamed);
     }

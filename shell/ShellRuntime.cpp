@@ -55,7 +55,7 @@ void ShellRuntime::StartUp() {
         const QString windows = kernel::GetWindowsDirectoryW();
         g_state.systemDriveRoot =
             (windows.size() >= 2 && windows[1] == QLatin1Char(':') ? windows.left(2)
-                                                                    : QStringLiteral("C:")) +
+                                                                   : QStringLiteral("C:")) +
             QLatin1Char('\\');
     } catch (...) {
         resetState();
@@ -88,8 +88,12 @@ shellns::IdListSpan ShellRuntime::emptyIdList() {
     return empty.view();
 }
 
-bool ShellRuntime::isNT() { return true; }
-bool ShellRuntime::isOldShell() { return false; }
+bool ShellRuntime::isNT() {
+    return true;
+}
+bool ShellRuntime::isOldShell() {
+    return false;
+}
 
 QString ShellRuntime::systemDriveRoot() {
     std::lock_guard lock(g_mutex);
@@ -97,9 +101,13 @@ QString ShellRuntime::systemDriveRoot() {
 }
 
 // Read on every name and match: written only at start-up and shut-down, so no lock.
-ShellRuntime::StrRetToStrFn ShellRuntime::strRetToStr() { return g_state.strRetToStr.load(); }
+ShellRuntime::StrRetToStrFn ShellRuntime::strRetToStr() {
+    return g_state.strRetToStr.load();
+}
 
-ShellRuntime::PathMatchSpecFn ShellRuntime::pathMatchSpec() { return g_state.pathMatchSpec.load(); }
+ShellRuntime::PathMatchSpecFn ShellRuntime::pathMatchSpec() {
+    return g_state.pathMatchSpec.load();
+}
 
 int ShellRuntime::reservedMenuItems() {
     std::lock_guard lock(g_mutex);

@@ -18,7 +18,9 @@ const QString kMissingDll = QStringLiteral(
     "A Dll, which is needed to execute this program, is not installed. \r\nPlease install "
     "Internet Explorer 5.5 or higher to use this program.");
 
-bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char(':'); }
+bool isSeparator(QChar c) {
+    return c == QLatin1Char('\\') || c == QLatin1Char(':');
+}
 
 QString withoutTrailingBackslash(const QString& path) {
     return path.endsWith(QLatin1Char('\\')) ? path.chopped(1) : path;
@@ -153,7 +155,9 @@ QString ExtractFilePath(const QString& path) {
     return {};
 }
 
-QString ExtractFileName(const QString& path) { return path.mid(ExtractFilePath(path).size()); }
+QString ExtractFileName(const QString& path) {
+    return path.mid(ExtractFilePath(path).size());
+}
 
 QString ExtractFileExt(const QString& path) {
     const QString name = ExtractFileName(path);
@@ -179,7 +183,8 @@ QString UNCServerName(const QString& path) {
 }
 
 bool SamePath(const QString& a, const QString& b) {
-    return withoutTrailingBackslash(a).compare(withoutTrailingBackslash(b), Qt::CaseInsensitive) == 0;
+    return withoutTrailingBackslash(a).compare(withoutTrailingBackslash(b), Qt::CaseInsensitive) ==
+           0;
 }
 
 bool PathExists(const QString& path) {
@@ -210,7 +215,9 @@ bool DriveFreeSpace(const QString& path, std::uint64_t* freeToCaller, std::uint6
                                        freeToCaller, total, totalFree);
 }
 
-bool IsDotEntry(const QString& name) { return name == u"." || name == u".."; }
+bool IsDotEntry(const QString& name) {
+    return name == u"." || name == u"..";
+}
 
 QString WindowsFolder() {
     const QString folder = kernel::GetWindowsDirectoryW();
@@ -223,7 +230,9 @@ QString TempFolder() {
     return folder.size() >= kernel::MAX_PATH ? QString() : folder;
 }
 
-QString SysErrorText(kernel::DWORD code) { return kernel::SysErrorText(code).left(1023); }
+QString SysErrorText(kernel::DWORD code) {
+    return kernel::SysErrorText(code).left(1023);
+}
 
 bool ForceDirectories(const QString& path) {
     if (path.size() < 3)
@@ -236,7 +245,8 @@ bool ForceDirectories(const QString& path) {
     QStringList done;
     for (const QString& component : parts->components) {
         done.append(component);
-        const kernel::HostPath host = kernel::windowsToHost(kernel::joinWindowsPath(parts->drive, done));
+        const kernel::HostPath host =
+            kernel::windowsToHost(kernel::joinWindowsPath(parts->drive, done));
         if (host.state == kernel::PathState::Found)
             continue;
         if (host.state != kernel::PathState::MissingLeaf) {
@@ -253,4 +263,6 @@ bool ForceDirectories(const QString& path) {
     return result.found() && ::stat(result.hostPath.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void SetIconTitleFont(QFont& font) { font = QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
+void SetIconTitleFont(QFont& font) {
+    font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+}

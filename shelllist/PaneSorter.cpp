@@ -9,15 +9,17 @@
 using shellns::IdListSpan;
 using ui::TListItem;
 
-TPaneSorter::TPaneSorter() { m_collator.setCaseSensitivity(Qt::CaseInsensitive); }
+TPaneSorter::TPaneSorter() {
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
 
 int TPaneSorter::compareTexts(const QString& a, const QString& b) const {
     const int order = m_collator.compare(a, b);
     return (order < 0 ? -1 : (order > 0 ? 1 : 0)) * sign();
 }
 
-std::optional<std::vector<TListItem*>> TPaneSorter::orderByKeys(const std::vector<TListItem*>& items,
-                                                                    int shellColumn) const {
+std::optional<std::vector<TListItem*>>
+TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) const {
     // Sorting through keys made once per item gives exactly the folder's order for
     // names, sizes and dates of files, at a fraction of the cost of a comparison call
     // each. The keys lie in one buffer; their first sixteen bytes are kept beside
@@ -103,4 +105,3 @@ std::optional<std::vector<TListItem*>> TPaneSorter::orderByKeys(const std::vecto
     }
     return order;
 }
-

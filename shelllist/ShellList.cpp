@@ -10,8 +10,8 @@
 #include <QApplication>
 #include <QCollator>
 #include <QFontMetrics>
-#include <QPainter>
 #include <QHash>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
@@ -21,7 +21,9 @@
 using ui::TListItem;
 
 // The arrow bitmaps live in the component library's resources.
-static void initComponentResources() { Q_INIT_RESOURCE(components); }
+static void initComponentResources() {
+    Q_INIT_RESOURCE(components);
+}
 
 namespace {
 // An arrow resource on the header's own background: white is transparent.
@@ -305,8 +307,8 @@ bool TDadShellList::admitted() {
     if (!ShowRecycleBin()) {
         if (m_browser.ObjectSpecialFolder() == SF_BITBUCKET)
             return false;
-        if (m_browser.IsHidden() &&
-            m_browser.GetObjectName().left(6).compare(QStringLiteral("RECYCL"), Qt::CaseInsensitive) == 0)
+        if (m_browser.IsHidden() && m_browser.GetObjectName().left(6).compare(
+                                        QStringLiteral("RECYCL"), Qt::CaseInsensitive) == 0)
             return false;
     }
     return ShowFiles() || m_browser.IsFolder();
@@ -353,7 +355,8 @@ void TDadShellList::CompleteItem(TListItem* item) {
         item->setSubItems(detailTexts());
     if (!(ViewStyle() == ui::TViewStyle::vsIcon && m_thumbnails)) {
         // The parent entry shows an ordinary folder: the temporary folder's icon.
-        item->setImageIndex(rec->parentEntry ? FolderIconIndex(false) : m_browser.SystemImageIndex());
+        item->setImageIndex(rec->parentEntry ? FolderIconIndex(false)
+                                             : m_browser.SystemImageIndex());
     }
     if (!rec->parentEntry && m_showOverlayIcons) {
         // Everything is read first: a state change reports at once, and a handler
@@ -364,7 +367,8 @@ void TDadShellList::CompleteItem(TListItem* item) {
             kernel::ErrorModeScope errorMode(kernel::SEM_FAILCRITICALERRORS);
             overlay = m_browser.OverlayIndex();
             hidden = m_browser.IsHidden();
-            rec->compressed = ColorCompressed() && m_browser.HasAttributes(shellns::SFGAO_COMPRESSED);
+            rec->compressed =
+                ColorCompressed() && m_browser.HasAttributes(shellns::SFGAO_COMPRESSED);
             rec->encrypted = ColorEncrypted() && m_browser.HasAttributes(shellns::SFGAO_ENCRYPTED);
         }
         item->setOverlayIndex(overlay);
@@ -374,8 +378,8 @@ void TDadShellList::CompleteItem(TListItem* item) {
 
 QStringList TDadShellList::detailTexts() {
     QStringList texts;
-    for (int column = 1; column < m_shellColumnCount && column < static_cast<int>(m_columnMap.size());
-         ++column)
+    for (int column = 1;
+         column < m_shellColumnCount && column < static_cast<int>(m_columnMap.size()); ++column)
         texts.append(m_browser.GetDetailsText(m_columnMap[column], false));
     return texts;
 }
@@ -386,7 +390,8 @@ QStringList TDadShellList::detailTexts() {
 // average width, with the slack those 7 pixels had over that small font's.
 int TDadShellList::columnCharacterWidth() const {
     const QFontMetrics metrics(font());
-    const int average = std::max({metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('0')), 1});
+    const int average =
+        std::max({metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('0')), 1});
     return std::max(kFolderPixelsPerCharacter, (average * 7 + 4) / 5);
 }
 
@@ -439,7 +444,8 @@ void TDadShellList::setSortColumnByClick(int column) {
 void TDadShellList::UpdateSortArrows() {
     for (int i = 0; i < Columns().Count(); ++i) {
         ui::TListColumn* column = Columns()[i];
-        column->HeaderBitmap = i == m_sortColumn ? (m_sorter.descending() ? m_downArrow : m_upArrow) : QPixmap();
+        column->HeaderBitmap =
+            i == m_sortColumn ? (m_sorter.descending() ? m_downArrow : m_upArrow) : QPixmap();
         column->BitmapOnRight = true;
     }
     Columns().Changed();
@@ -485,8 +491,9 @@ void TDadShellList::SortItems() {
     // figure changing between two comparisons would break the order.
     const shellns::DriveFiguresScope driveFigures;
     const bool folderCompare = m_sortColumn < m_shellColumnCount && !OnCompare;
-    const int shellColumn =
-        m_sortColumn < static_cast<int>(m_columnMap.size()) ? m_columnMap[m_sortColumn] : m_sortColumn;
+    const int shellColumn = m_sortColumn < static_cast<int>(m_columnMap.size())
+                                ? m_columnMap[m_sortColumn]
+                                : m_sortColumn;
     if (folderCompare) {
         std::vector<TListItem*> items(static_cast<std::size_t>(Items().Count()));
         for (int i = 0; i < Items().Count(); ++i)
@@ -495,9 +502,11 @@ void TDadShellList::SortItems() {
         if (order && ReorderItems(*order))
             return;
     }
-    CustomSort([this, folderCompare, shellColumn](TListItem* a, TListItem* b,
-                                                  std::intptr_t) { return compareItems(a, b, folderCompare, shellColumn); },
-               0);
+    CustomSort(
+        [this, folderCompare, shellColumn](TListItem* a, TListItem* b, std::intptr_t) {
+            return compareItems(a, b, folderCompare, shellColumn);
+        },
+        0);
 }
 
 void TDadShellList::FullRefresh() {

@@ -12,8 +12,8 @@
 
 #include <QImage>
 #include <array>
-#include <vector>
 #include <functional>
+#include <vector>
 
 class TDadShellList;
 
@@ -143,7 +143,8 @@ public:
     std::function<void(ui::TListView*, ui::TListItem*, QColor& textColor)> OnCustomDrawItem;
     // When assigned, every sort goes through the text comparison and then this
     // handler, which may change the result.
-    std::function<void(TDadShellList*, ui::TListItem*, ui::TListItem*, std::intptr_t data, int& compare)>
+    std::function<void(TDadShellList*, ui::TListItem*, ui::TListItem*, std::intptr_t data,
+                       int& compare)>
         OnCompare;
 
     // Columns and sorting.

@@ -29,15 +29,21 @@ void CoTaskMemFree(void* block) {
     std::free(block);
 }
 
-long taskAllocatorOutstanding() { return g_outstanding.load(); }
+long taskAllocatorOutstanding() {
+    return g_outstanding.load();
+}
 
-HRESULT CoInitialize() { return t_initCount++ == 0 ? S_OK : S_FALSE; }
+HRESULT CoInitialize() {
+    return t_initCount++ == 0 ? S_OK : S_FALSE;
+}
 
 void CoUninitialize() {
     if (t_initCount > 0)
         --t_initCount;
 }
 
-bool isThreadInitialized() { return t_initCount > 0; }
+bool isThreadInitialized() {
+    return t_initCount > 0;
+}
 
 } // namespace com

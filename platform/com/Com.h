@@ -22,8 +22,12 @@ inline constexpr HRESULT E_PENDING = static_cast<HRESULT>(0x8000000A);
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 // An HRESULT that carries a system error code.
 constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t code) {
     return code == 0 ? S_OK : static_cast<HRESULT>((code & 0xFFFFu) | 0x80070000u);
@@ -87,8 +91,7 @@ public:
         if (m_object)
             m_object->AddRef();
     }
-    template <class U>
-    ComPtr(const ComPtr<U>& other) : ComPtr(share(other.get())) {}
+    template <class U> ComPtr(const ComPtr<U>& other) : ComPtr(share(other.get())) {}
     ComPtr(ComPtr&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
     ComPtr& operator=(ComPtr other) noexcept {
         std::swap(m_object, other.m_object);

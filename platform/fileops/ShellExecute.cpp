@@ -143,7 +143,10 @@ bool startsAsProgram(const QByteArray& hostPath) {
         while (length < 0 && errno == EINTR);
     }
     ::close(fd);
-    return (length == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) ||
+    return (length == 4 && std::memcmp(head,
+                                       "\x7f"
+                                       "ELF",
+                                       4) == 0) ||
            (length >= 2 && head[0] == '#' && head[1] == '!');
 }
 
@@ -203,7 +206,8 @@ bool isBareName(const QString& file) {
 
 // "C:\..." (or "C:/..."): a path from a drive's root.
 bool isDrivePath(const QString& text) {
-    return text.size() >= 3 && text[0].isLetter() && text[0].unicode() < 0x80 && text[1] == QLatin1Char(':') &&
+    return text.size() >= 3 && text[0].isLetter() && text[0].unicode() < 0x80 &&
+           text[1] == QLatin1Char(':') &&
            (text[2] == QLatin1Char('\\') || text[2] == QLatin1Char('/'));
 }
 
@@ -299,18 +303,20 @@ QList<QByteArray> hostArguments(const QString& parameters) {
     // options. In an existing folder it is the host path of that name.
     if (isDrivePath(parameters)) {
         const kernel::HostPath path = kernel::windowsToHost(parameters);
-        return {path.state == kernel::PathState::MissingLeaf ? path.hostPath : kernel::wideToAnsi(parameters)};
+        return {path.state == kernel::PathState::MissingLeaf ? path.hostPath
+                                                             : kernel::wideToAnsi(parameters)};
     }
     QList<QByteArray> result;
     for (const QString& argument : splitCommandLine(parameters)) {
-        const kernel::HostPath host = argument.isEmpty() ? kernel::HostPath{} : kernel::windowsToHost(argument);
+        const kernel::HostPath host =
+            argument.isEmpty() ? kernel::HostPath{} : kernel::windowsToHost(argument);
         result.append(host.found() ? host.hostPath : kernel::wideToAnsi(argument));
     }
     return result;
 }
 
-int ShellExecuteW(kernel::HWND, const QString& operation, const QString& file, const QString& parameters,
-                  const QString& directory, int) {
+int ShellExecuteW(kernel::HWND, const QString& operation, const QString& file,
+                  const QString& parameters, const QString& directory, int) {
     if (!operation.isEmpty() && operation.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
         return SE_ERR_NOASSOC;
     if (file.isEmpty())
@@ -330,7 +336,8 @@ int ShellExecuteW(kernel::HWND, const QString& operation, const QString& file, c
 
     if (host.found()) {
         if (isProgramFile(host.hostPath, true))
-            return resultOf(startProgram(host.hostPath, hostArguments(parameters), workingFolderFor(directory)));
+            return resultOf(startProgram(host.hostPath, hostArguments(parameters),
+                                         workingFolderFor(directory)));
         return openWithDesktop(host.hostPath);
     }
     if (isBareName(file)) {
@@ -339,7 +346,8 @@ int ShellExecuteW(kernel::HWND, const QString& operation, const QString& file, c
         if (program.isEmpty() && file.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
             program = findOnSearchPath(kernel::wideToAnsi(file.left(file.size() - 4)));
         if (!program.isEmpty())
-            return resultOf(startProgram(program, hostArguments(parameters), workingFolderFor(directory)));
+            return resultOf(
+                startProgram(program, hostArguments(parameters), workingFolderFor(directory)));
         return SE_ERR_FNF;
     }
     return host.state == kernel::PathState::MissingLeaf ? SE_ERR_FNF : SE_ERR_PNF;
@@ -348,7 +356,8 @@ int ShellExecuteW(kernel::HWND, const QString& operation, const QString& file, c
 int ShellExecuteA(kernel::HWND owner, const QByteArray& operation, const QByteArray& file,
                   const QByteArray& parameters, const QByteArray& directory, int showCommand) {
     return ShellExecuteW(owner, kernel::ansiToWide(operation), kernel::ansiToWide(file),
-                         kernel::ansiToWide(parameters), kernel::ansiToWide(directory), showCommand);
+                         kernel::ansiToWide(parameters), kernel::ansiToWide(directory),
+                         showCommand);
 }
 
 void setProgramStarterForTesting(ProgramStarter starter) {

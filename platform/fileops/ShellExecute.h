@@ -21,11 +21,11 @@ namespace fileops {
 
 // Results: a value above 32 means success.
 enum : int {
-    SE_ERR_FNF = 2,          // file not found
-    SE_ERR_PNF = 3,          // path not found
+    SE_ERR_FNF = 2, // file not found
+    SE_ERR_PNF = 3, // path not found
     SE_ERR_ACCESSDENIED = 5,
     SE_ERR_OOM = 8,
-    SE_ERR_NOASSOC = 31,     // no way to open it (or an operation other than "open")
+    SE_ERR_NOASSOC = 31, // no way to open it (or an operation other than "open")
     SHELL_EXECUTE_OK = 42,
 };
 
@@ -57,8 +57,9 @@ QList<QByteArray> hostArguments(const QString& parameters);
 // How a program is started: its host path, its arguments (without the program
 // itself) and its working folder (empty: ours). Returns 0 or an errno value.
 // Tests replace it to see what would be started.
-using ProgramStarter = std::function<int(const QByteArray& program, const QList<QByteArray>& arguments,
-                                         const QByteArray& workingFolder)>;
+using ProgramStarter =
+    std::function<int(const QByteArray& program, const QList<QByteArray>& arguments,
+                      const QByteArray& workingFolder)>;
 void setProgramStarterForTesting(ProgramStarter starter);
 
 } // namespace fileops

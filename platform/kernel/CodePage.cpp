@@ -85,7 +85,8 @@ QString ansiToWide(QByteArrayView text) {
         char32_t cp;
         const int length = detail::decodeUtf8(text, pos, cp);
         if (length == 0) {
-            out.append(QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(text[pos]))));
+            out.append(
+                QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(text[pos]))));
             ++pos;
         } else {
             detail::appendCodePoint(out, cp);

@@ -23,7 +23,8 @@ bool isLoneSurrogate(const QString& text, qsizetype i) {
 }
 bool needsMapping(const QString& text, qsizetype i) {
     const char16_t c = text.at(i).unicode();
-    return c < 0x20 || c == 0x7F || isStandIn(c) || (QChar::isSurrogate(c) && isLoneSurrogate(text, i));
+    return c < 0x20 || c == 0x7F || isStandIn(c) ||
+           (QChar::isSurrogate(c) && isLoneSurrogate(text, i));
 }
 } // namespace
 

@@ -40,7 +40,7 @@ public:
     // Builds the table anew from the system's mounts, unless VELMORA_DRIVES rules.
     static void rescanMounts();
 
-    const Drive* drive(int index) const;          // 0 = A:, none when unused or absent
+    const Drive* drive(int index) const; // 0 = A:, none when unused or absent
     const Drive* driveByLetter(QChar letter) const;
     bool isFromEnvironment() const { return m_fromEnvironment; }
 

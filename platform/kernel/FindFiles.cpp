@@ -29,8 +29,7 @@ bool nextMatch(FindState* state, WIN32_FIND_DATAW* data) {
             continue;
         if (state->driveRoot && (name == "." || name == ".."))
             continue;
-        const QByteArray path =
-            state->hostDir == "/" ? '/' + name : state->hostDir + '/' + name;
+        const QByteArray path = state->hostDir == "/" ? '/' + name : state->hostDir + '/' + name;
         if (findDataOfHostFile(path, wide, data))
             return true;
     }
@@ -64,8 +63,8 @@ bool findDataOfHostFile(const QByteArray& hostPath, const QString& name, WIN32_F
     if (S_ISLNK(sx.stx_mode)) {
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
         struct statx target;
-        if (::statx(AT_FDCWD, hostPath.constData(), 0, STATX_BASIC_STATS | STATX_BTIME,
-                    &target) == 0)
+        if (::statx(AT_FDCWD, hostPath.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &target) ==
+            0)
             sx = target; // a link to a folder is a folder; a broken link stays a link
     }
     if (S_ISDIR(sx.stx_mode))
@@ -173,4 +172,3 @@ DWORD GetFileAttributesW(const QString& path) {
 }
 
 } // namespace kernel
-

@@ -34,7 +34,8 @@ QString hostNameToWide(QByteArrayView hostName) {
     // Most names are plain ASCII without reserved characters: one copy does.
     bool plain = true;
     for (char c : hostName) {
-        if (static_cast<unsigned char>(c) >= 0x80 || isReservedNameChar(static_cast<unsigned char>(c))) {
+        if (static_cast<unsigned char>(c) >= 0x80 ||
+            isReservedNameChar(static_cast<unsigned char>(c))) {
             plain = false;
             break;
         }

@@ -17,8 +17,8 @@ bool isReservedNameChar(char32_t c);
 QString hostNameToWide(QByteArrayView hostName);
 
 // The host name of a wide name; none for a name no host file can carry
-// ("/", a NUL, one of the eight reserved characters, a lone surrogate that stands for no byte, or a spelling of
-// escaped bytes that a host name would show otherwise).
+// ("/", a NUL, one of the eight reserved characters, a lone surrogate that stands for no byte, or a
+// spelling of escaped bytes that a host name would show otherwise).
 std::optional<QByteArray> wideNameToHost(QStringView wideName);
 
 } // namespace kernel

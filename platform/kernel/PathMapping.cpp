@@ -18,7 +18,9 @@ std::mutex g_currentMutex;
 bool g_currentSet = false;
 WindowsPathParts g_current;
 
-bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+bool isSeparator(QChar c) {
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
 
 void applyComponents(QStringList& parts, QStringView text) {
     qsizetype start = 0;

@@ -21,7 +21,7 @@ enum class PathState {
 
 struct HostPath {
     PathState state = PathState::Missing;
-    QByteArray hostPath; // empty when Missing
+    QByteArray hostPath;                // empty when Missing
     DWORD error = ERROR_PATH_NOT_FOUND; // why not Found: 2, 3 or 123
     bool found() const { return state == PathState::Found; }
 };

@@ -10,7 +10,9 @@
 namespace kernel {
 
 namespace {
-ssize_t realWrite(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+ssize_t realWrite(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
 
 TSaveFile::WriteFunction& writeFunction() {
     static TSaveFile::WriteFunction write = realWrite;
@@ -45,7 +47,9 @@ void TSaveFile::setWriteFunctionForTesting(WriteFunction write) {
 
 TSaveFile::TSaveFile(QByteArray hostPath) : m_target(std::move(hostPath)) {}
 
-TSaveFile::~TSaveFile() { cancel(); }
+TSaveFile::~TSaveFile() {
+    cancel();
+}
 
 void TSaveFile::fail(Stage stage, int error) {
     if (m_stage != Stage::None)
@@ -163,6 +167,8 @@ bool TSaveFile::commit() {
     return true;
 }
 
-void TSaveFile::cancel() { removeTemporary(); }
+void TSaveFile::cancel() {
+    removeTemporary();
+}
 
 } // namespace kernel

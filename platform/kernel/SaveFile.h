@@ -40,7 +40,9 @@ public:
     // Appends bytes; false once anything failed (the first error is kept and
     // later writes do nothing).
     bool write(const void* data, std::size_t size);
-    bool write(const QByteArray& bytes) { return write(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
+    bool write(const QByteArray& bytes) {
+        return write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
     // Appends bytes the file may do without: a failure is only answered, not
     // kept, and the file is committed with what could be written.
     bool writeIfPossible(const void* data, std::size_t size);

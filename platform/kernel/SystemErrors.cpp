@@ -48,8 +48,12 @@ constexpr ErrorText kErrorTexts[] = {
 };
 } // namespace
 
-DWORD GetLastError() { return t_lastError; }
-void SetLastError(DWORD code) { t_lastError = code; }
+DWORD GetLastError() {
+    return t_lastError;
+}
+void SetLastError(DWORD code) {
+    t_lastError = code;
+}
 
 DWORD winErrorFromErrno(int err) {
     switch (err) {

@@ -24,8 +24,12 @@ DWORD GetTickCount() {
                               static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
-UINT SetErrorMode(UINT mode) { return g_errorMode.exchange(mode); }
-UINT GetErrorMode() { return g_errorMode.load(); }
+UINT SetErrorMode(UINT mode) {
+    return g_errorMode.exchange(mode);
+}
+UINT GetErrorMode() {
+    return g_errorMode.load();
+}
 
 bool GetDiskFreeSpaceExW(const QString& path, std::uint64_t* freeToCaller,
                          std::uint64_t* totalBytes, std::uint64_t* totalFree) {
@@ -95,7 +99,8 @@ bool querySystemTimes(SystemTimes* times) {
     times->idleTime = ticks * (10000000u / static_cast<std::uint64_t>(hz));
     timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
-    times->currentTime = FILETIME::fromUnix(now.tv_sec, static_cast<std::uint32_t>(now.tv_nsec)).value();
+    times->currentTime =
+        FILETIME::fromUnix(now.tv_sec, static_cast<std::uint32_t>(now.tv_nsec)).value();
     return true;
 }
 

@@ -8,8 +8,7 @@ qsizetype charLength(QStringView s, qsizetype i) {
     return s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
 }
 
-bool sameChar(QStringView a, qsizetype i, qsizetype la, QStringView b, qsizetype j,
-              qsizetype lb) {
+bool sameChar(QStringView a, qsizetype i, qsizetype la, QStringView b, qsizetype j, qsizetype lb) {
     if (la != lb)
         return false;
     if (la == 2)

@@ -40,7 +40,8 @@ HRESULT ComputerFolder::EnumObjects(HWND, DWORD flags, com::ComPtr<IEnumIDList>*
     return com::S_OK;
 }
 
-NetworkFolder::NetworkFolder() : FolderBase(makeVirtualItem(ItemKind::Network), ColumnSet::Network) {}
+NetworkFolder::NetworkFolder()
+    : FolderBase(makeVirtualItem(ItemKind::Network), ColumnSet::Network) {}
 
 HRESULT NetworkFolder::ParseDisplayName(HWND, const QString&, unsigned long*, IdList*,
                                         unsigned long*) {

@@ -14,8 +14,8 @@ constexpr ItemKind kDesktopItems[] = {ItemKind::Computer, ItemKind::Documents, I
                                       ItemKind::Trash};
 
 bool looksLikePath(const QString& name) {
-    return (name.size() >= 2 && name[1] == QLatin1Char(':')) || name.startsWith(QLatin1Char('\\')) ||
-           name.startsWith(QLatin1Char('/'));
+    return (name.size() >= 2 && name[1] == QLatin1Char(':')) ||
+           name.startsWith(QLatin1Char('\\')) || name.startsWith(QLatin1Char('/'));
 }
 } // namespace
 
@@ -45,7 +45,8 @@ HRESULT DesktopFolder::ParseDisplayName(HWND, const QString& name, unsigned long
             *eaten = static_cast<unsigned long>(name.size());
         if (attributes) {
             const auto items = idListItems(result->view());
-            *attributes &= items->empty() ? SFGAO_FOLDER : itemAttributes(items->back(), writable());
+            *attributes &=
+                items->empty() ? SFGAO_FOLDER : itemAttributes(items->back(), writable());
         }
     }
     return hr;

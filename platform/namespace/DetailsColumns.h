@@ -8,12 +8,12 @@ namespace shellns {
 // File-system folders; the trash has the same first five and two more.
 enum FileColumn : int {
     kColumnName = 0,
-    kColumnSize = 1,        // "Größe"
-    kColumnType = 2,        // "Typ"
-    kColumnModified = 3,    // "Geändert am"
-    kColumnAttributes = 4,  // "Attribute"
+    kColumnSize = 1,          // "Größe"
+    kColumnType = 2,          // "Typ"
+    kColumnModified = 3,      // "Geändert am"
+    kColumnAttributes = 4,    // "Attribute"
     kColumnOriginalPlace = 5, // "Ursprünglicher Ort", the trash only
-    kColumnDeletedOn = 6,   // "Gelöscht am", the trash only
+    kColumnDeletedOn = 6,     // "Gelöscht am", the trash only
 };
 
 // The computer ("Arbeitsplatz"): its drives.

@@ -11,7 +11,8 @@ namespace shellns {
 namespace {
 QString groupThousands(std::uint64_t value) {
     char digits[32];
-    const int length = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
+    const int length =
+        std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
     char grouped[48];
     int out = 0;
     for (int i = 0; i < length; ++i) {
@@ -37,9 +38,9 @@ QString formatFileTime(std::uint64_t fileTime) {
     if (!::localtime_r(&seconds, &local))
         return {};
     char text[40];
-    const int length = std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", local.tm_mday,
-                                     local.tm_mon + 1, local.tm_year + 1900, local.tm_hour,
-                                     local.tm_min);
+    const int length =
+        std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", local.tm_mday,
+                      local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min);
     return QString::fromLatin1(text, length);
 }
 
@@ -88,13 +89,20 @@ QString fileTypeText(QByteArrayView hostName, bool folder, bool link) {
         const char* text;
     };
     static const Known kKnown[] = {
-        {"txt", "Textdokument"},          {"pdf", "PDF-Dokument"},
-        {"jpg", "JPEG-Bild"},             {"jpeg", "JPEG-Bild"},
-        {"png", "PNG-Bild"},              {"gif", "GIF-Bild"},
-        {"bmp", "Bitmap"},                {"zip", "ZIP-komprimierter Ordner"},
-        {"html", "HTML-Dokument"},        {"htm", "HTML-Dokument"},
-        {"exe", "Anwendung"},             {"sh", "Shell-Skript"},
-        {"ini", "Konfigurationseinstellungen"}, {"mp3", "MP3-Audiodatei"},
+        {"txt", "Textdokument"},
+        {"pdf", "PDF-Dokument"},
+        {"jpg", "JPEG-Bild"},
+        {"jpeg", "JPEG-Bild"},
+        {"png", "PNG-Bild"},
+        {"gif", "GIF-Bild"},
+        {"bmp", "Bitmap"},
+        {"zip", "ZIP-komprimierter Ordner"},
+        {"html", "HTML-Dokument"},
+        {"htm", "HTML-Dokument"},
+        {"exe", "Anwendung"},
+        {"sh", "Shell-Skript"},
+        {"ini", "Konfigurationseinstellungen"},
+        {"mp3", "MP3-Audiodatei"},
     };
     for (const Known& k : kKnown) {
         if (extension == QLatin1String(k.extension))

@@ -9,10 +9,10 @@
 #include "platform/namespace/ShellApi.h"
 
 #include <cerrno>
-#include <map>
-#include <mutex>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <unistd.h>
 
 namespace shellns {
@@ -30,7 +30,8 @@ HRESULT failWith(DWORD winError) {
 }
 
 bool makeStrRet(const QString& text, STRRET* out) {
-    auto* buffer = static_cast<char16_t*>(com::CoTaskMemAlloc((text.size() + 1) * sizeof(char16_t)));
+    auto* buffer =
+        static_cast<char16_t*>(com::CoTaskMemAlloc((text.size() + 1) * sizeof(char16_t)));
     if (!buffer)
         return false;
     std::memcpy(buffer, text.utf16(), text.size() * sizeof(char16_t));
@@ -143,7 +144,8 @@ HRESULT FolderBase::SetNameOf(HWND, IdListSpan item, const QString& name, DWORD,
     if (*newName != file->hostName) {
         // Names are matched ignoring case: another file that differs only in case
         // would make the new name ambiguous, so it counts as taken.
-        if (const auto taken = kernel::findHostName(m_hostPath, name); taken && *taken != file->hostName)
+        if (const auto taken = kernel::findHostName(m_hostPath, name);
+            taken && *taken != file->hostName)
             return failWith(kernel::ERROR_ALREADY_EXISTS);
         // Never replace an existing file: the rename is refused instead.
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) !=

@@ -46,7 +46,9 @@ IdList& IdList::operator=(IdList&& other) noexcept {
     return *this;
 }
 
-IdList::~IdList() { reset(); }
+IdList::~IdList() {
+    reset();
+}
 
 void IdList::reset() {
     com::CoTaskMemFree(std::exchange(m_data, nullptr));

@@ -17,9 +17,8 @@ namespace shellns {
 
 namespace {
 constexpr ColumnDef kFileSystemColumns[] = {
-    {u"Name", LVCFMT_LEFT, 30},        {u"Größe", LVCFMT_RIGHT, 10},
-    {u"Typ", LVCFMT_LEFT, 20},         {u"Geändert am", LVCFMT_LEFT, 16},
-    {u"Attribute", LVCFMT_LEFT, 10},
+    {u"Name", LVCFMT_LEFT, 30},        {u"Größe", LVCFMT_RIGHT, 10},    {u"Typ", LVCFMT_LEFT, 20},
+    {u"Geändert am", LVCFMT_LEFT, 16}, {u"Attribute", LVCFMT_LEFT, 10},
 };
 constexpr ColumnDef kComputerColumns[] = {
     {u"Name", LVCFMT_LEFT, 30},
@@ -69,8 +68,12 @@ int kindRank(ItemKind kind) {
     return 7;
 }
 
-int sign(std::int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
-template <class T> int order(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int sign(std::int64_t v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+template <class T> int order(T a, T b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 int compareTexts(const QString& a, const QString& b) {
     return sign(QString::compare(a, b, Qt::CaseInsensitive));
@@ -132,7 +135,9 @@ QString fileDetail(const FileItemData& f, int column) {
     }
 }
 
-QByteArrayView baseName(QByteArrayView path) { return path.sliced(lastIndexIn(path, '/') + 1); }
+QByteArrayView baseName(QByteArrayView path) {
+    return path.sliced(lastIndexIn(path, '/') + 1);
+}
 
 int compareFiles(const FileItemData& a, const FileItemData& b, int column) {
     if (a.isFolder() != b.isFolder())
@@ -185,7 +190,9 @@ int compareDrives(int a, int b, int column) {
 }
 } // namespace
 
-DriveFiguresScope::DriveFiguresScope() { ++t_scopedFigures.depth; }
+DriveFiguresScope::DriveFiguresScope() {
+    ++t_scopedFigures.depth;
+}
 
 DriveFiguresScope::~DriveFiguresScope() {
     if (--t_scopedFigures.depth == 0)
@@ -197,7 +204,9 @@ void setDriveFiguresReaderForTesting(std::function<DriveFigures(int drive)> read
     g_figuresReader = std::move(reader);
 }
 
-int columnCount(ColumnSet set) { return static_cast<int>(columnsOf(set).size()); }
+int columnCount(ColumnSet set) {
+    return static_cast<int>(columnsOf(set).size());
+}
 
 const ColumnDef* columnDef(ColumnSet set, int column) {
     const auto columns = columnsOf(set);
@@ -309,7 +318,8 @@ QString itemDetailText(IdListSpan item, int column) {
             return itemDisplayName(item);
         if (column == kColumnOriginalPlace) {
             const QByteArray folder =
-                entry.originalPath.first(std::max<qsizetype>(lastIndexIn(entry.originalPath, '/'), 1))
+                entry.originalPath
+                    .first(std::max<qsizetype>(lastIndexIn(entry.originalPath, '/'), 1))
                     .toByteArray();
             return kernel::hostToWindows(folder).value_or(QString());
         }
@@ -325,8 +335,9 @@ QString itemDetailText(IdListSpan item, int column) {
             return driveTypeText(drive);
         if (column == kDriveColumnTotal || column == kDriveColumnFree) {
             const DriveFigures facts = driveFigures(drive);
-            return facts.total == 0 ? QString()
-                                    : formatCapacity(column == kDriveColumnTotal ? facts.total : facts.free);
+            return facts.total == 0
+                       ? QString()
+                       : formatCapacity(column == kDriveColumnTotal ? facts.total : facts.free);
         }
         return {};
     }

@@ -25,7 +25,8 @@ template <class T> void writeField(std::uint8_t*& p, T v) {
 // One entry of a folder: "." and ".." name no entry of their own but the folder
 // or its parent, and would lead an id list above its drive's root.
 bool validHostName(QByteArrayView name) {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') &&
+           !name.contains('\0');
 }
 
 // An absolute host path whose every component is a valid host name.
@@ -113,8 +114,8 @@ IdList fileItemFromStatx(int dirFd, const char* name, QByteArrayView hostName) {
 
 bool isSingleSoundItem(IdListSpan list) {
     const IdListSpan item = firstItem(list);
-    return !item.empty() && list.size() >= item.size() + 2 && readU16(list.data() + item.size()) == 0 &&
-           itemKind(item).has_value();
+    return !item.empty() && list.size() >= item.size() + 2 &&
+           readU16(list.data() + item.size()) == 0 && itemKind(item).has_value();
 }
 
 std::optional<std::vector<IdListSpan>> soundItems(IdListSpan list) {
@@ -189,8 +190,9 @@ std::optional<TrashEntryData> decodeTrashEntry(IdListSpan item) {
         return std::nullopt;
     const char* base = reinterpret_cast<const char*>(item.data());
     data.originalPath = QByteArrayView(base + kTrashHeader, pathLength);
-    data.trashedPath = QByteArrayView(base + kTrashHeader + pathLength,
-                                      static_cast<qsizetype>(item.size() - kTrashHeader - pathLength));
+    data.trashedPath =
+        QByteArrayView(base + kTrashHeader + pathLength,
+                       static_cast<qsizetype>(item.size() - kTrashHeader - pathLength));
     if (!validHostPath(data.originalPath) || !validHostPath(data.trashedPath))
         return std::nullopt;
     data.file.hostName = data.trashedPath.sliced(lastIndexIn(data.trashedPath, '/') + 1);
@@ -266,7 +268,8 @@ IdList fileItemFromPath(const QByteArray& hostPath) {
     const qsizetype slash = hostPath.lastIndexOf('/');
     if (slash < 0 || slash + 1 == hostPath.size())
         return {};
-    return fileItemFromStatx(AT_FDCWD, hostPath.constData(), QByteArrayView(hostPath).sliced(slash + 1));
+    return fileItemFromStatx(AT_FDCWD, hostPath.constData(),
+                             QByteArrayView(hostPath).sliced(slash + 1));
 }
 
 } // namespace shellns

@@ -31,8 +31,8 @@ enum class ItemKind : std::uint8_t {
 };
 
 enum FileItemFlags : std::uint8_t {
-    FileItemFolder = 0x01, // a folder, or a link to one
-    FileItemLink = 0x02,   // a symbolic link
+    FileItemFolder = 0x01,     // a folder, or a link to one
+    FileItemLink = 0x02,       // a symbolic link
     FileItemExecutable = 0x04, // a file someone may run
 };
 

@@ -9,7 +9,7 @@
 namespace shellns {
 
 namespace {
-constexpr char32_t kTableSize = 0x250; // Latin letters with their accented forms
+constexpr char32_t kTableSize = 0x250;          // Latin letters with their accented forms
 constexpr char32_t kInvalidByteBase = 0x110000; // broken bytes sort after every character
 
 struct WeightTables {
@@ -35,7 +35,9 @@ const WeightTables& tables() {
     return t;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool isAscii(QByteArrayView s) {
     for (char c : s) {

@@ -44,8 +44,20 @@ QStringList themeNames(const QString& key) {
 }
 
 // What a drawn fallback shows for a key.
-enum class Drawing { Folder, FolderOpen, File, Text, Image, Archive, Executable, Drive, Removable,
-                     Computer, Trash, Network };
+enum class Drawing {
+    Folder,
+    FolderOpen,
+    File,
+    Text,
+    Image,
+    Archive,
+    Executable,
+    Drive,
+    Removable,
+    Computer,
+    Trash,
+    Network
+};
 
 Drawing drawingOf(const QString& key) {
     if (key == u"folder" || key == u"documents" || key == u"desktop")
@@ -71,7 +83,8 @@ Drawing drawingOf(const QString& key) {
         if (type.contains(u"zip") || type.contains(u"tar") || type.contains(u"compressed") ||
             type.contains(u"archive"))
             return Drawing::Archive;
-        if (type.contains(u"executable") || type.contains(u"x-sharedlib") || type.contains(u"x-shellscript"))
+        if (type.contains(u"executable") || type.contains(u"x-sharedlib") ||
+            type.contains(u"x-shellscript"))
             return Drawing::Executable;
     }
     return Drawing::File;
@@ -192,7 +205,8 @@ QPixmap drawOverlay(int overlayIndex, int size) {
     p.setPen(QPen(QColor(60, 60, 60), qMax<qreal>(1, s / 32)));
     p.setBrush(Qt::white);
     p.drawRect(badge);
-    p.setPen(QPen(overlayIndex == 1 ? QColor(20, 60, 200) : QColor(40, 140, 40), qMax<qreal>(1, s / 16)));
+    p.setPen(QPen(overlayIndex == 1 ? QColor(20, 60, 200) : QColor(40, 140, 40),
+                  qMax<qreal>(1, s / 16)));
     if (overlayIndex == 1) { // link: a bent arrow
         p.drawLine(QPointF(0.08 * s, 0.92 * s), QPointF(0.34 * s, 0.66 * s));
         p.drawLine(QPointF(0.34 * s, 0.66 * s), QPointF(0.2 * s, 0.66 * s));
@@ -285,13 +299,15 @@ int SystemImageList::fileIconIndex(QByteArrayView hostName, bool executable) {
         return indexOf(QStringLiteral("mime:application/x-executable"));
     // Types come from the name: cached by extension, or by the whole name without one.
     const qsizetype dot = lastIndexIn(hostName, '.');
-    const QString cacheKey = (dot > 0 ? QString() : QStringLiteral("=")) +
-                             kernel::hostNameToWide(dot > 0 ? hostName.sliced(dot) : hostName).toLower();
+    const QString cacheKey =
+        (dot > 0 ? QString() : QStringLiteral("=")) +
+        kernel::hostNameToWide(dot > 0 ? hostName.sliced(dot) : hostName).toLower();
     const auto cached = m_indexByExtension.constFind(cacheKey);
     if (cached != m_indexByExtension.constEnd())
         return *cached;
     static QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(kernel::hostNameToWide(hostName), QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        db.mimeTypeForFile(kernel::hostNameToWide(hostName), QMimeDatabase::MatchExtension);
     const int index = type.isDefault() ? indexOf(QStringLiteral("file"))
                                        : indexOf(QStringLiteral("mime:") + type.name());
     m_indexByExtension.insert(cacheKey, index);

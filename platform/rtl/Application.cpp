@@ -42,7 +42,9 @@ void terminateApplication() {
         h.terminate();
 }
 
-bool isApplicationTerminating() { return g_terminating; }
+bool isApplicationTerminating() {
+    return g_terminating;
+}
 
 BusyCursor::BusyCursor() {
     const ApplicationHooks h = hooks();

@@ -48,7 +48,9 @@ TApplication::~TApplication() {
         g_instance = nullptr;
 }
 
-TApplication* TApplication::instance() { return g_instance; }
+TApplication* TApplication::instance() {
+    return g_instance;
+}
 
 void TApplication::setTitle(const QString& title) {
     // Boxes take the title themselves; Qt's display name would be appended to
@@ -68,7 +70,9 @@ void TApplication::HandleException(const QString& message) {
     present(m_title, text);
 }
 
-void TApplication::MessageBox(const QString& text, const QString& caption) { present(caption, text); }
+void TApplication::MessageBox(const QString& text, const QString& caption) {
+    present(caption, text);
+}
 
 void TApplication::present(const QString& title, const QString& text) {
     if (m_presenter) {
@@ -82,7 +86,9 @@ void TApplication::present(const QString& title, const QString& text) {
     box.exec();
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
 
 void TApplication::Terminate() {
     m_terminated = true;

@@ -65,7 +65,8 @@ bool guardedDeferred(const std::function<void()>& f) noexcept {
     } catch (...) {
         const QString message = messageOf(std::current_exception());
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [message] { showException(message); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [message] { showException(message); }, Qt::QueuedConnection);
         else
             showException(message);
         return false;

@@ -23,14 +23,16 @@ bool hostExists(const QByteArray& hostPath) {
 
 // The Windows folder part of a path, up to and including its last "\".
 QString folderOf(const QString& path) {
-    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char(':')));
+    const qsizetype slash =
+        std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char(':')));
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
 // The host folder to start in: the requested one, else the current folder,
 // else the root of drive C:.
 QByteArray startFolder(const QString& initialDir) {
-    for (const QString& candidate : {initialDir, kernel::GetCurrentDirectoryW(), QStringLiteral("C:\\")}) {
+    for (const QString& candidate :
+         {initialDir, kernel::GetCurrentDirectoryW(), QStringLiteral("C:\\")}) {
         if (candidate.isEmpty())
             continue;
         const kernel::HostPath host = kernel::windowsToHost(candidate);
@@ -77,7 +79,8 @@ QStringList openDialogNameFilters(const QString& filter) {
         }
         if (patterns.isEmpty())
             patterns.append(QStringLiteral("*"));
-        result.append(description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        result.append(description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                      QLatin1Char(')'));
     }
     return result;
 }
@@ -111,7 +114,8 @@ std::optional<QString> GetOpenFileName(QWidget* owner, const TOpenFileRequest& r
     const QStringList picked = dialog.selectedFiles();
     if (picked.isEmpty())
         return std::nullopt;
-    const QByteArray host = withDefaultExtension(QFile::encodeName(picked.first()), request.DefaultExt);
+    const QByteArray host =
+        withDefaultExtension(QFile::encodeName(picked.first()), request.DefaultExt);
     return kernel::hostToWindows(host);
 }
 

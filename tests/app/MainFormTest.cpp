@@ -1,9 +1,9 @@
-#include "support/QtPrinters.h"
 #include "app/MainForm.h"
 #include "app/OptionsFile.h"
 #include "platform/kernel/PathMapping.h"
 #include "platform/ui/Application.h"
 #include "support/ModalResponder.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <QApplication>
@@ -15,8 +15,8 @@
 #include <QTest>
 #include <QtEndian>
 #include <cerrno>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -104,8 +104,8 @@ TEST_F(MainWindow, ShortAndBrokenFiles) {
     const struct {
         const char* what;
         QByteArray bytes;
-        const char* box;           // the one error box, or none
-        const char* leftPath;      // where the left pane ends up
+        const char* box;      // the one error box, or none
+        const char* leftPath; // where the left pane ends up
         const char* rightPath;
         ui::TViewStyle leftStyle;
     } cases[] = {
@@ -120,7 +120,8 @@ TEST_F(MainWindow, ShortAndBrokenFiles) {
          "C:\\", ui::TViewStyle::vsReport},
         {"half a view style", five + QByteArray("\x02\x00", 2), nullptr, "C:\\a\\", "C:\\b\\",
          ui::TViewStyle::vsList},
-        {"a stored folder that is gone", counted("vim") + counted("C:\\gone\\") + counted("C:\\b\\"),
+        {"a stored folder that is gone",
+         counted("vim") + counted("C:\\gone\\") + counted("C:\\b\\"),
          "Das System kann den angegebenen Pfad nicht finden.\r\nC:\\gone\\.", "C:\\", "C:\\",
          ui::TViewStyle::vsReport},
     };
@@ -164,14 +165,15 @@ TEST_F(MainWindow, AFailedSaveKeepsThePreviousFileAndTheWindow) {
     form.DadShellList1->setPath(QStringLiteral("C:\\b"));
     // The disk fills up after the first few bytes.
     int budget = 12;
-    OptionsWriter::setWriteFunctionForTesting([&](int fd, const void* data, std::size_t size) -> ssize_t {
-        if (static_cast<int>(size) > budget) {
-            errno = ENOSPC;
-            return -1;
-        }
-        budget -= static_cast<int>(size);
-        return ::write(fd, data, size);
-    });
+    OptionsWriter::setWriteFunctionForTesting(
+        [&](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (static_cast<int>(size) > budget) {
+                errno = ENOSPC;
+                return -1;
+            }
+            budget -= static_cast<int>(size);
+            return ::write(fd, data, size);
+        });
     form.show();
     EXPECT_FALSE(closeWindow(form));
     EXPECT_TRUE(form.isVisible());
@@ -205,7 +207,8 @@ TEST_F(MainWindow, AnOptionsFileThatCannotBeReadOrReplacedIsLeftAloneSilently) {
              struct stat st;
              return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
          }},
-        {"a FIFO, which would block a plain open", [&] { ASSERT_EQ(::mkfifo(path.constData(), 0644), 0); },
+        {"a FIFO, which would block a plain open",
+         [&] { ASSERT_EQ(::mkfifo(path.constData(), 0644), 0); },
          [&] {
              struct stat st;
              return ::lstat(path.constData(), &st) == 0 && S_ISFIFO(st.st_mode);
@@ -230,8 +233,9 @@ TEST_F(MainWindow, AnOptionsFileThatCannotBeReadOrReplacedIsLeftAloneSilently) {
         }
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
         EXPECT_TRUE(c.unchanged());
-        EXPECT_EQ(QDir(QFile::decodeName(drive.host("prog"))).entryList(QDir::Files | QDir::Hidden | QDir::System |
-                                                                         QDir::Dirs | QDir::NoDotAndDotDot),
+        EXPECT_EQ(QDir(QFile::decodeName(drive.host("prog")))
+                      .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs |
+                                 QDir::NoDotAndDotDot),
                   QStringList{"options.dat"}); // no temporary file left
     }
 }
@@ -274,7 +278,8 @@ TEST_F(MainWindow, AMinimumSizeKeepsThePanesAndTheToolbarUsable) {
     // Every toolbar button shows its whole caption, and both panes have room.
     for (QToolButton* button : form.ToolBar1->findChildren<QToolButton*>()) {
         if (button->minimumWidth() != button->maximumWidth()) { // the last keeps its fixed width
-            EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+            EXPECT_GE(button->width(), button->minimumSizeHint().width())
+                << button->text().toStdString();
         }
     }
     EXPECT_GE(form.DadShellList1->height(), 60);
@@ -286,14 +291,15 @@ TEST_F(MainWindow, APaneViewStyleThatCannotBeWrittenIsNotReported) {
     TMainForm form;
     std::size_t written = 0;
     const std::size_t texts = 4 * 5 + 11 + 3 + 3 + 1 + 1;
-    OptionsWriter::setWriteFunctionForTesting([&](int fd, const void* data, std::size_t size) -> ssize_t {
-        if (written >= texts) {
-            errno = ENOSPC;
-            return -1;
-        }
-        written += size;
-        return ::write(fd, data, size);
-    });
+    OptionsWriter::setWriteFunctionForTesting(
+        [&](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (written >= texts) {
+                errno = ENOSPC;
+                return -1;
+            }
+            written += size;
+            return ::write(fd, data, size);
+        });
     EXPECT_TRUE(closeWindow(form));
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(readOptions().size(), static_cast<qsizetype>(texts));
@@ -317,11 +323,13 @@ TEST_F(MainWindow, SplitterLimitsTakeEffectAtTheNextResize) {
         const QPoint start = handle->rect().center();
         const int target = total * drag.percent / 100;
         QTest::mousePress(handle, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, QPointF(start.x() + target - form.Panel2->width(), start.y()),
-                         handle->mapToGlobal(QPointF(start.x() + target - form.Panel2->width(), start.y())),
-                         Qt::LeftButton, Qt::LeftButton, {});
+        QMouseEvent move(
+            QEvent::MouseMove, QPointF(start.x() + target - form.Panel2->width(), start.y()),
+            handle->mapToGlobal(QPointF(start.x() + target - form.Panel2->width(), start.y())),
+            Qt::LeftButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(handle, &move);
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(target - form.Panel2->width(), 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {},
+                            start + QPoint(target - form.Panel2->width(), 0));
         EXPECT_NEAR(form.Panel2->width(), target, 4) << drag.percent;
         const int expected = drag.limited >= 0 ? drag.limited : form.Panel2->width() * 100 / total;
         EXPECT_EQ(form.LeftPanePercent, expected) << drag.percent;
@@ -356,7 +364,8 @@ TEST_F(MainWindow, MenusToolbarAndLabels) {
     QStringList menus;
     for (QAction* action : form.menuBar()->actions())
         menus.append(action->text());
-    EXPECT_EQ(menus, (QStringList{"Links", "Dateien", "Bearbeiten", "Kommandos", "Optionen", "Rechts", "Hilfe"}));
+    EXPECT_EQ(menus, (QStringList{"Links", "Dateien", "Bearbeiten", "Kommandos", "Optionen",
+                                  "Rechts", "Hilfe"}));
     EXPECT_EQ(form.Laufwerkwechseln1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F1));
     EXPECT_EQ(form.Laufwerkwechseln2->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F2));
     EXPECT_EQ(form.Kommandozeile1->shortcut(), QKeySequence(Qt::Key_F10));

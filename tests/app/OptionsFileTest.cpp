@@ -1,6 +1,6 @@
-#include "support/QtPrinters.h"
 #include "app/OptionsFile.h"
 #include "support/AsUnprivilegedUser.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <QFile>
@@ -42,7 +42,8 @@ TEST(OptionsWriter, AFileTheUserMayNotReplaceIsLeftAloneWithoutAnError) {
         drive.makeFile(file, old);
         ASSERT_EQ(::chmod(drive.host(file).constData(), c.fileMode), 0);
         ASSERT_EQ(::chmod(drive.host(c.folder).constData(), c.folderMode), 0);
-        const QString windowsPath = QStringLiteral("C:\\") + QLatin1String(c.folder) + QStringLiteral("\\options.dat");
+        const QString windowsPath =
+            QStringLiteral("C:\\") + QLatin1String(c.folder) + QStringLiteral("\\options.dat");
 
         const int result = runAsUnprivilegedUser([&] {
             try {
@@ -58,9 +59,10 @@ TEST(OptionsWriter, AFileTheUserMayNotReplaceIsLeftAloneWithoutAnError) {
         EXPECT_EQ(result, 0);
         EXPECT_EQ(readAll(drive.host(file)), old);
         ASSERT_EQ(::chmod(drive.host(c.folder).constData(), 0755), 0);
-        EXPECT_EQ(QDir(QFile::decodeName(drive.host(c.folder))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                                          QDir::NoDotAndDotDot),
-                  QStringList{"options.dat"}); // no temporary file left behind
+        EXPECT_EQ(
+            QDir(QFile::decodeName(drive.host(c.folder)))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"options.dat"}); // no temporary file left behind
     }
 }
 

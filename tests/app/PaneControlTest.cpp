@@ -1,11 +1,11 @@
-#include "support/QtPrinters.h"
-#include "app/MainForm.h"
 #include "app/DialogWindows.h"
+#include "app/MainForm.h"
 #include "dialogs/FilterFUnit.h"
 #include "platform/kernel/PathMapping.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 #include "support/ModalResponder.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <QAbstractItemView>
@@ -26,7 +26,8 @@ protected:
         drive.makeFile("dir/b.txt");
         kernel::setModuleHostPathForTesting(drive.host("prog/dateimanager"));
         application.setTitle(QStringLiteral("Datei-Manager"));
-        application.setMessagePresenter([this](const QString&, const QString& text) { boxes.append(text); });
+        application.setMessagePresenter(
+            [this](const QString&, const QString& text) { boxes.append(text); });
         form = std::make_unique<TMainForm>();
         CreateDialogWindows(*form);
         form->show();
@@ -60,8 +61,10 @@ protected:
     // The key as the pane's own handling sees it after the main window's handler.
     void watchKeys(TDadShellList* pane, std::vector<ui::TVirtualKey>& seen) {
         auto handler = pane->OnKeyDown;
-        pane->OnKeyDown = [handler, &seen](ui::TListView* view, ui::TVirtualKey& key, ui::TShiftState shift) {
-            const bool modifier = key == ui::VK_SHIFT || key == ui::VK_CONTROL || key == ui::VK_MENU;
+        pane->OnKeyDown = [handler, &seen](ui::TListView* view, ui::TVirtualKey& key,
+                                           ui::TShiftState shift) {
+            const bool modifier =
+                key == ui::VK_SHIFT || key == ui::VK_CONTROL || key == ui::VK_MENU;
             handler(view, key, shift);
             if (!modifier)
                 seen.push_back(key);
@@ -109,7 +112,8 @@ TEST_F(PaneControl, DoubleClickOpensFoldersOnly) {
     ASSERT_NE(view, nullptr);
     QWidget* viewport = view->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
     const QPoint at = item(left(), "sub")->DisplayRect(ui::TDisplayCode::drLabel).center();
-    QTest::mouseDClick(viewport ? viewport : view, Qt::LeftButton, {}, (viewport ? viewport : view)->mapFrom(left(), at));
+    QTest::mouseDClick(viewport ? viewport : view, Qt::LeftButton, {},
+                       (viewport ? viewport : view)->mapFrom(left(), at));
     EXPECT_EQ(left()->Path(), QStringLiteral("C:\\dir\\sub\\"));
     ASSERT_EQ(left()->Items().Count(), 1);
     EXPECT_TRUE(left()->Items()[0]->Selected()); // the first-item rule
@@ -174,7 +178,8 @@ TEST_F(PaneControl, OnlyEnterAndALeftDoubleClickOpen) {
         QCoreApplication::processEvents();
         QApplication::closeAllWindows(); // a context menu a right click may have opened
         form->show();
-        EXPECT_EQ(left()->Path(), c.opens ? QStringLiteral("C:\\dir\\sub\\") : QStringLiteral("C:\\dir\\"));
+        EXPECT_EQ(left()->Path(),
+                  c.opens ? QStringLiteral("C:\\dir\\sub\\") : QStringLiteral("C:\\dir\\"));
     }
 }
 
@@ -283,8 +288,8 @@ TEST_F(PaneControl, OddNamesAreShownReadably) {
     EXPECT_EQ(drawn, (QStringList{QStringLiteral("a:b?c"), QStringLiteral("tab\u2409name"),
                                   QStringLiteral("zeile\u240Aeu")}));
     // The captions keep the stand-ins that map back to the host names.
-    EXPECT_TRUE(shown.contains(QString(QStringLiteral("a")) + QChar(0xF000 + ':') + QStringLiteral("b") +
-                               QChar(0xF000 + '?') + QStringLiteral("c")));
+    EXPECT_TRUE(shown.contains(QString(QStringLiteral("a")) + QChar(0xF000 + ':') +
+                               QStringLiteral("b") + QChar(0xF000 + '?') + QStringLiteral("c")));
 }
 
 // A folder removed from outside fails to open with one box; right after it,
@@ -321,9 +326,10 @@ TEST_F(PaneControl, KeyTable) {
         ui::TVirtualKey after; // what the pane sees afterwards
         int leftMenus, rightMenus;
     } cases[] = {
-        {Qt::Key_F2, Qt::AltModifier, ui::VK_SPACE, 0, 1}, // the right pane's menu, from the left pane
+        {Qt::Key_F2, Qt::AltModifier, ui::VK_SPACE, 0,
+         1}, // the right pane's menu, from the left pane
         {Qt::Key_F1, Qt::AltModifier, ui::VK_SPACE, 1, 0},
-        {Qt::Key_F5, Qt::NoModifier, ui::VK_SPACE, 0, 0},  // copies, then a Space
+        {Qt::Key_F5, Qt::NoModifier, ui::VK_SPACE, 0, 0}, // copies, then a Space
         {Qt::Key_F5, Qt::ShiftModifier, ui::VK_SPACE, 0, 0},
         {Qt::Key_F5, Qt::ControlModifier, ui::VK_F5, 0, 0}, // no command: the pane re-reads
         {Qt::Key_F5, Qt::AltModifier, ui::VK_F5, 0, 0},

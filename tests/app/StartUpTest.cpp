@@ -1,8 +1,7 @@
-#include "support/QtPrinters.h"
+#include "app/DialogWindows.h"
 #include "app/MainForm.h"
 #include "dialogs/AboutBoxUnit.h"
 #include "dialogs/CommandFUnit.h"
-#include "app/DialogWindows.h"
 #include "dialogs/FilterFUnit.h"
 #include "dialogs/OptionsFUnit.h"
 #include "dialogs/RenameUnit.h"
@@ -11,6 +10,7 @@
 #include "platform/kernel/PathMapping.h"
 #include "platform/ui/Application.h"
 #include "support/ModalResponder.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <QFile>
@@ -37,9 +37,8 @@ protected:
             EXPECT_EQ(title, QStringLiteral("Datei-Manager"));
             boxes.append(text);
         });
-        fileops::setProgramStarterForTesting([](const QByteArray&, const QList<QByteArray>&, const QByteArray&) {
-            return 0;
-        });
+        fileops::setProgramStarterForTesting(
+            [](const QByteArray&, const QList<QByteArray>&, const QByteArray&) { return 0; });
     }
     void TearDown() override {
         kernel::setModuleHostPathForTesting({});
@@ -50,8 +49,8 @@ protected:
     void writeEditor(const QByteArray& editor) {
         QByteArray styles(8, '\0');
         styles[0] = styles[4] = 3;
-        drive.makeFile("prog/options.dat", counted(editor) + counted("C:\\") + counted("C:\\") + counted("*") +
-                                               counted("*") + styles);
+        drive.makeFile("prog/options.dat", counted(editor) + counted("C:\\") + counted("C:\\") +
+                                               counted("*") + counted("*") + styles);
     }
     // The first field of the options file written at close.
     QByteArray savedEditor() {
@@ -71,8 +70,8 @@ protected:
 TEST_F(StartUp, EveryDialogIsMadeOnceHiddenAndOwnedByTheMainWindow) {
     TMainForm form;
     CreateDialogWindows(form);
-    const QList<ui::TForm*> dialogs = {form.RenameForm, form.OptionsForm, form.SelectForm,
-                                       form.CommandForm, form.FilterForm, form.AboutBox};
+    const QList<ui::TForm*> dialogs = {form.RenameForm,  form.OptionsForm, form.SelectForm,
+                                       form.CommandForm, form.FilterForm,  form.AboutBox};
     for (ui::TForm* dialog : dialogs) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_FALSE(dialog->isVisible());
@@ -86,8 +85,10 @@ TEST_F(StartUp, AnEditorWithABlankFromTheOptionsFileGoesBackUnquoted) {
     writeEditor("C:\\Programme\\Mein Editor\\ed.exe");
     TMainForm form;
     CreateDialogWindows(form);
-    EXPECT_EQ(form.OptionsForm->ViewerED->text(), QStringLiteral("\"C:\\Programme\\Mein Editor\\ed.exe\""));
-    EXPECT_EQ(form.OptionsForm->ViewerED->FileName(), QStringLiteral("C:\\Programme\\Mein Editor\\ed.exe"));
+    EXPECT_EQ(form.OptionsForm->ViewerED->text(),
+              QStringLiteral("\"C:\\Programme\\Mein Editor\\ed.exe\""));
+    EXPECT_EQ(form.OptionsForm->ViewerED->FileName(),
+              QStringLiteral("C:\\Programme\\Mein Editor\\ed.exe"));
     ASSERT_TRUE(form.close());
     EXPECT_EQ(savedEditor(), QByteArray("C:\\Programme\\Mein Editor\\ed.exe"));
 }

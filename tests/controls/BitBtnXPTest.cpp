@@ -1,7 +1,7 @@
-#include "support/QtPrinters.h"
 #include "controls/BitBtnXP.h"
 #include "platform/ui/Application.h"
 #include "support/ModalResponder.h"
+#include "support/QtPrinters.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -42,7 +42,8 @@ TEST(BitBtnXP, AButtonWithoutResultLeavesItsFormOpen) {
 TEST(BitBtnXP, AnExceptionFromTheClickIsShownAndTheFormStillCloses) {
     ui::TApplication application;
     QStringList boxes;
-    application.setMessagePresenter([&](const QString&, const QString& text) { boxes.append(text); });
+    application.setMessagePresenter(
+        [&](const QString&, const QString& text) { boxes.append(text); });
     ui::TForm form(QStringLiteral("Probe"), 200, 80);
     auto* button = new TBitBtnXP(&form);
     button->setModalResult(ui::mrCancel);

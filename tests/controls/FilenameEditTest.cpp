@@ -1,8 +1,8 @@
-#include "support/QtPrinters.h"
 #include "controls/FilenameEdit.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/OpenDialog.h"
 #include "support/ModalResponder.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <QFileDialog>
@@ -49,27 +49,28 @@ TEST_F(FileNameRules, FileNameOfText) {
     } cases[] = {
         {"", ""},
         {"notepad.exe", "notepad.exe"},
-        {"C:\\Mein Editor\\ed.exe", "C:\\Mein Editor\\ed.exe"},       // an existing file: all of it
-        {"c:\\mein editor\\ED.EXE", "c:\\mein editor\\ED.EXE"},       // found ignoring case
-        {"C:\\Kein Editor\\ed.exe", "C:\\Kein"},                      // no file: the first word
-        {"C:\\Mein Editor", "C:\\Mein"},                              // a folder is no file
+        {"C:\\Mein Editor\\ed.exe", "C:\\Mein Editor\\ed.exe"}, // an existing file: all of it
+        {"c:\\mein editor\\ED.EXE", "c:\\mein editor\\ED.EXE"}, // found ignoring case
+        {"C:\\Kein Editor\\ed.exe", "C:\\Kein"},                // no file: the first word
+        {"C:\\Mein Editor", "C:\\Mein"},                        // a folder is no file
         {"\"C:\\Mein Editor\\ed.exe\" /n datei.txt", "C:\\Mein Editor\\ed.exe"},
         {"\"C:\\Kein Editor\\ed.exe\"", "C:\\Kein Editor\\ed.exe"},
         {"   vim   -n  ", "vim"},
         {"\"C:\\offen bis zum Ende", "C:\\offen bis zum Ende"},
-        {"\"C:\\a b\"c d", "C:\\a bc"},                               // the word goes on after the group
-        {"ed\"it.exe -x", "ed\"it.exe"},                              // a quote inside a word stays
+        {"\"C:\\a b\"c d", "C:\\a bc"},  // the word goes on after the group
+        {"ed\"it.exe -x", "ed\"it.exe"}, // a quote inside a word stays
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(TFilenameEdit::fileNameOfText(QString::fromUtf8(c.text)), QString::fromUtf8(c.fileName));
+        EXPECT_EQ(TFilenameEdit::fileNameOfText(QString::fromUtf8(c.text)),
+                  QString::fromUtf8(c.fileName));
     }
 }
 
 TEST_F(FileNameRules, SetFileName) {
     const struct {
         const char* value;
-        const char* text;  // what the edit then shows
+        const char* text; // what the edit then shows
         bool rejected;
     } cases[] = {
         {"notepad.exe", "notepad.exe", false},
@@ -85,7 +86,7 @@ TEST_F(FileNameRules, SetFileName) {
         {"ed|it.exe", nullptr, true},
         {"<ed.exe> -n", nullptr, true},
         {"C:\\data\\x[1].txt", nullptr, true}, // existing, but the name holds a bracket
-        {"vim -c x|y", nullptr, true}, // quoted, all of it would become the file name
+        {"vim -c x|y", nullptr, true},         // quoted, all of it would become the file name
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -161,8 +162,10 @@ TEST_F(FileNameRules, AQuotedPathReadsBackWithoutQuotes) {
 }
 
 TEST(OpenDialogFilters, WindowsFiltersBecomeHostNameFilters) {
-    EXPECT_EQ(ui::openDialogNameFilters(QStringLiteral("All files (*.*)|*.*")), QStringList{"All files (*)"});
-    EXPECT_EQ(ui::openDialogNameFilters(QStringLiteral("Anwendungen (*.exe)|*.exe|Alle Dateien (*.*)|*.*")),
+    EXPECT_EQ(ui::openDialogNameFilters(QStringLiteral("All files (*.*)|*.*")),
+              QStringList{"All files (*)"});
+    EXPECT_EQ(ui::openDialogNameFilters(
+                  QStringLiteral("Anwendungen (*.exe)|*.exe|Alle Dateien (*.*)|*.*")),
               (QStringList{"Anwendungen (*.exe)", "Alle Dateien (*)"}));
     EXPECT_EQ(ui::openDialogNameFilters(QStringLiteral("Bilder|*.png;*.JPG ; *.gif|halb")),
               QStringList{"Bilder (*.png *.JPG *.gif)"});

@@ -1,7 +1,7 @@
-#include "support/QtPrinters.h"
 #include "dialogs/AboutBoxUnit.h"
 #include "platform/fileops/ShellExecute.h"
 #include "platform/ui/Application.h"
+#include "support/QtPrinters.h"
 
 #include <QDate>
 #include <QFile>
@@ -14,13 +14,15 @@ namespace {
 class AboutBox : public ::testing::Test {
 protected:
     void SetUp() override {
-        application.setMessagePresenter([this](const QString&, const QString& text) { boxes.append(text); });
-        fileops::setProgramStarterForTesting(
-            [this](const QByteArray& program, const QList<QByteArray>& arguments, const QByteArray&) {
-                started.append(program);
-                started.append(arguments);
-                return startResult;
-            });
+        application.setMessagePresenter(
+            [this](const QString&, const QString& text) { boxes.append(text); });
+        fileops::setProgramStarterForTesting([this](const QByteArray& program,
+                                                    const QList<QByteArray>& arguments,
+                                                    const QByteArray&) {
+            started.append(program);
+            started.append(arguments);
+            return startResult;
+        });
     }
     void TearDown() override { fileops::setProgramStarterForTesting({}); }
 

@@ -1,4 +1,3 @@
-#include "support/QtPrinters.h"
 #include "dialogs/AboutBoxUnit.h"
 #include "dialogs/CommandFUnit.h"
 #include "dialogs/FilterFUnit.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "support/EnvironmentOverride.h"
 #include "support/ModalResponder.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <QApplication>
@@ -47,8 +47,10 @@ class Dialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         application.setTitle(QStringLiteral("Datei-Manager"));
-        application.setMessagePresenter([this](const QString&, const QString& text) { boxes.append(text); });
-        fileops::setProgramStarterForTesting([this](const QByteArray& program, const QList<QByteArray>& arguments,
+        application.setMessagePresenter(
+            [this](const QString&, const QString& text) { boxes.append(text); });
+        fileops::setProgramStarterForTesting([this](const QByteArray& program,
+                                                    const QList<QByteArray>& arguments,
                                                     const QByteArray&) {
             started.append(program);
             started.append(arguments);
@@ -57,7 +59,8 @@ protected:
     }
     void TearDown() override { fileops::setProgramStarterForTesting({}); }
     TempDrive drive;
-    EnvironmentOverride config{"XDG_CONFIG_HOME", drive.host("config")}; // the command dialog's storage
+    EnvironmentOverride config{"XDG_CONFIG_HOME",
+                               drive.host("config")}; // the command dialog's storage
     QList<QByteArray> started;
     ui::TApplication application;
     QStringList boxes;
@@ -65,36 +68,60 @@ protected:
 
 TEST_F(Dialogs, CaptionsSizesControlsAndFocusOrder) {
     const std::vector<DialogLayout> layouts = {
-        {"folder name", [] { return new TRenameForm; }, "Umbenennen", 328, 116,
+        {"folder name",
+         [] { return new TRenameForm; },
+         "Umbenennen",
+         328,
+         116,
          {{"Label1", 24, 8, -1, -1, "Umbenennen nach:"},
           {"RenameEdit", 24, 32, 281, 21, ""},
           {"Okbtn", 71, 80, 91, 25, "OK"},
           {"Cancelbtn", 167, 80, 89, 25, "&Abbrechen"}},
          {"RenameEdit", "Okbtn", "Cancelbtn"}},
-        {"filter", [] { return new TFilterForm; }, "Filter", 292, 103,
+        {"filter",
+         [] { return new TFilterForm; },
+         "Filter",
+         292,
+         103,
          {{"Label1", 8, 8, -1, -1, "Filter:"},
           {"BitBtn1", 38, 71, 107, 25, "OK"},
           {"BitBtn2", 150, 71, 105, 25, "A&bbrechen"},
           {"Edit1", 48, 8, 233, 21, ""}},
          {"Edit1", "BitBtn1", "BitBtn2"}},
-        {"marking", [] { return new TSelectForm; }, "Dateien markieren", 323, 113,
+        {"marking",
+         [] { return new TSelectForm; },
+         "Dateien markieren",
+         323,
+         113,
          {{"Label1", 16, 8, -1, -1, "Dateimaske:"},
           {"Edit1", 88, 8, 121, 21, "*.*"},
           {"BitBtn1", 53, 80, 107, 25, "OK"},
           {"BitBtn2", 165, 80, 105, 25, "A&bbrechen"}},
          {"Edit1", "BitBtn1", "BitBtn2"}},
-        {"command", [] { return new TCommandForm; }, "Kommandozeile", 485, 101,
+        {"command",
+         [] { return new TCommandForm; },
+         "Kommandozeile",
+         485,
+         101,
          {{"Label1", 8, 8, -1, -1, "Kommando:"},
           {"FilenameEdit1", 88, 8, 377, 21, ""},
           {"BitBtn1", 134, 71, 107, 25, "OK"},
           {"BitBtn2", 246, 71, 105, 25, "A&bbrechen"}},
          {"FilenameEdit1", "BitBtn1", "BitBtn2"}},
-        {"options", [] { return new TOptionsForm("notepad.exe"); }, "Optionen", 441, 136,
+        {"options",
+         [] { return new TOptionsForm("notepad.exe"); },
+         "Optionen",
+         441,
+         136,
          {{"Label3", 8, 8, -1, -1, "Editor Anwendung:"},
           {"ViewerED", 208, 8, 217, 21, "notepad.exe"},
           {"BitBtn1", 164, 96, 113, 25, "OK"}},
          {"ViewerED", "BitBtn1"}},
-        {"about", [] { return new TAboutBox; }, "Info", 664, 453,
+        {"about",
+         [] { return new TAboutBox; },
+         "Info",
+         664,
+         453,
          {{"Panel1", 8, 8, 649, 385, nullptr},
           {"ProgramIcon", 16, 40, 306, 322, nullptr},
           {"ProductName", 8, 8, -1, -1, nullptr},
@@ -289,7 +316,8 @@ TEST_F(Dialogs, AnEditorPathTypedWithBlanksStaysUnquoted) {
     drive.makeFile("Mein Editor/ed.exe");
     TOptionsForm form("notepad.exe");
     EXPECT_EQ(form.ViewerED->DefaultExt(), QStringLiteral("exe"));
-    EXPECT_EQ(form.ViewerED->Filter(), QStringLiteral("Anwendungen (*.exe)|*.exe|Alle Dateien (*.*)|*.*"));
+    EXPECT_EQ(form.ViewerED->Filter(),
+              QStringLiteral("Anwendungen (*.exe)|*.exe|Alle Dateien (*.*)|*.*"));
     const struct {
         const char* typed;
         const char* fileName;

@@ -1,5 +1,5 @@
-#include "support/QtPrinters.h"
 #include "dialogs/JpegImage.h"
+#include "support/QtPrinters.h"
 
 #include <QtEndian>
 #include <cstdio>
@@ -58,8 +58,11 @@ QByteArray encodeJpeg(int width, int height, const std::function<QRgb(int x, int
 // Top half red, bottom half blue, with some noise so that the picture's
 // data is mostly its scan rather than its tables.
 QRgb twoColours(int x, int y, int height) {
-    const int noise = static_cast<int>((static_cast<unsigned>(x) * 7919u + static_cast<unsigned>(y) * 104729u) *
-                                       2654435761u >> 27) - 16;
+    const int noise =
+        static_cast<int>((static_cast<unsigned>(x) * 7919u + static_cast<unsigned>(y) * 104729u) *
+                             2654435761u >>
+                         27) -
+        16;
     const int strong = 200 + noise / 2;
     const int weak = 30 + noise;
     return y < height / 2 ? qRgb(strong, weak, weak) : qRgb(weak, weak, strong);
@@ -77,12 +80,14 @@ TEST(JpegImage, DecodesColourAndGreyPictures) {
     EXPECT_TRUE(near(image.pixel(10, 5), qRgb(220, 20, 20)));
     EXPECT_TRUE(near(image.pixel(50, 40), qRgb(20, 20, 220)));
 
-    const QByteArray grey = encodeJpeg(30, 20, [](int, int) { return qRgb(90, 90, 90); }, false, true);
+    const QByteArray grey = encodeJpeg(
+        30, 20, [](int, int) { return qRgb(90, 90, 90); }, false, true);
     const QImage greyImage = decodeJpeg(grey);
     ASSERT_EQ(greyImage.size(), QSize(30, 20));
     EXPECT_TRUE(near(greyImage.pixel(15, 10), qRgb(90, 90, 90)));
 
-    const QByteArray progressive = encodeJpeg(40, 40, [](int x, int y) { return twoColours(x, y, 40); }, true);
+    const QByteArray progressive = encodeJpeg(
+        40, 40, [](int x, int y) { return twoColours(x, y, 40); }, true);
     const QImage progressiveImage = decodeJpeg(progressive);
     ASSERT_EQ(progressiveImage.size(), QSize(40, 40));
     EXPECT_TRUE(near(progressiveImage.pixel(20, 35), qRgb(20, 20, 220)));
@@ -90,7 +95,8 @@ TEST(JpegImage, DecodesColourAndGreyPictures) {
 
 TEST(JpegImage, APictureCutShortGivesTheRowsThatDecoded) {
     const int height = 256;
-    const QByteArray whole = encodeJpeg(64, height, [&](int x, int y) { return twoColours(x, y, height); });
+    const QByteArray whole =
+        encodeJpeg(64, height, [&](int x, int y) { return twoColours(x, y, height); });
     const QImage image = decodeJpeg(whole.left(whole.size() * 4 / 10));
     ASSERT_EQ(image.size(), QSize(64, height));
     EXPECT_TRUE(near(image.pixel(10, 0), qRgb(220, 20, 20)));
@@ -111,7 +117,8 @@ TEST(JpegImage, APictureCutShortGivesTheRowsThatDecoded) {
 
 TEST(JpegImage, DamagedDataNeverEndsTheProcess) {
     const QByteArray whole = encodeJpeg(64, 64, [](int x, int y) { return twoColours(x, y, 64); });
-    const QByteArray progressive = encodeJpeg(64, 64, [](int x, int y) { return twoColours(x, y, 64); }, true);
+    const QByteArray progressive = encodeJpeg(
+        64, 64, [](int x, int y) { return twoColours(x, y, 64); }, true);
     QByteArray scrambled = whole;
     for (qsizetype i = scrambled.size() * 2 / 3; i < scrambled.size() * 2 / 3 + 100; ++i)
         scrambled[i] = static_cast<char>((i * 37) & 0xFF);
@@ -131,12 +138,14 @@ TEST(JpegImage, DamagedDataNeverEndsTheProcess) {
         {"not a picture", "Dies ist kein Bild.", false},
         {"start marker only", QByteArray("\xFF\xD8", 2), false},
         {"header cut", whole.left(120), false},
-        {"tables scrambled", [&] {
+        {"tables scrambled",
+         [&] {
              QByteArray bytes = whole;
              for (qsizetype i = 200; i < 400; ++i)
                  bytes[i] = static_cast<char>((i * 37) & 0xFF);
              return bytes;
-         }(), false},
+         }(),
+         false},
         {"scrambled middle", scrambled, true},
         {"huge", huge, false},
         {"progressive cut short", progressive.left(progressive.size() / 2), true},

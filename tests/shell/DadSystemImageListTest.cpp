@@ -1,15 +1,15 @@
-#include "support/QtPrinters.h"
+#include "shell/DadSystemImageList.h"
 #include "platform/namespace/ShellApi.h"
 #include "platform/namespace/SystemImageList.h"
-#include "shell/DadSystemImageList.h"
 #include "shell/ShellBrowser.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <QIcon>
 #include <QPainter>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,7 +45,8 @@ TEST(SystemImages, ACopyDoesNotSeeLaterIcons) {
     copy.setShareImages(false);
     const int known = copy.Count();
     EXPECT_GT(known, 0);
-    const int added = SystemImageList::instance().indexOf(QStringLiteral("mime:application/x-test-later"));
+    const int added =
+        SystemImageList::instance().indexOf(QStringLiteral("mime:application/x-test-later"));
     ASSERT_GE(added, known);
     EXPECT_TRUE(copy.image(added).isNull());
     TDadSystemImageList shared;
@@ -65,7 +66,8 @@ TEST(SystemImages, IconsByNameAloneAndByItem) {
 
     EXPECT_EQ(PathIconIndex(QStringLiteral("C:\\d"), false, false, false), FolderIconIndex(false));
     EXPECT_NE(FolderIconIndex(true), FolderIconIndex(false));
-    EXPECT_EQ(SystemImageList::instance().keyAt(PathIconIndex(QStringLiteral("C:\\"), false, false, false)),
+    EXPECT_EQ(SystemImageList::instance().keyAt(
+                  PathIconIndex(QStringLiteral("C:\\"), false, false, false)),
               QStringLiteral("drive"));
 
     TShellBrowser browser;

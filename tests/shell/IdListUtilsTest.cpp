@@ -1,11 +1,11 @@
-#include "support/QtPrinters.h"
+#include "shell/IdListUtils.h"
 #include "platform/com/Com.h"
 #include "platform/namespace/Items.h"
 #include "platform/namespace/ShellApi.h"
-#include "shell/IdListUtils.h"
 #include "shell/ShellBrowser.h"
 #include "shell/ShellRuntime.h"
 #include "shell/ShellUtils.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +154,8 @@ TEST(IdListUtils, DotNamesAreNoItems) {
         data.hostName = name;
         EXPECT_FALSE(shellns::makeFileItem(data));
 
-        const IdList list = shellns::idListOfWindowsPath(QStringLiteral("C:\\") + QString::fromLatin1(c.sameLengthFolder));
+        const IdList list = shellns::idListOfWindowsPath(QStringLiteral("C:\\") +
+                                                         QString::fromLatin1(c.sameLengthFolder));
         ASSERT_TRUE(list);
         std::vector<std::uint8_t> bytes(list.data(), list.data() + list.size());
         std::memcpy(bytes.data() + bytes.size() - 2 - name.size(), name.constData(), name.size());

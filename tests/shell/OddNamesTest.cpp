@@ -1,8 +1,8 @@
-#include "support/QtPrinters.h"
 #include "platform/kernel/HostNames.h"
 #include "platform/kernel/PathMapping.h"
 #include "shell/ShellBrowser.h"
 #include "shell/ShellUtils.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <QSet>
@@ -12,8 +12,17 @@
 namespace {
 
 const QList<QByteArray> kOddNames = {
-    "back\\slash",      "co:lon",         "st*r",   "que?stion", "quo\"te<and>pipe|",
-    "bad\xff\xfeutf8",  "pua\xef\x80\xbc" "char", "Twin",   "twin",      "plain.txt",
+    "back\\slash",
+    "co:lon",
+    "st*r",
+    "que?stion",
+    "quo\"te<and>pipe|",
+    "bad\xff\xfeutf8",
+    "pua\xef\x80\xbc"
+    "char",
+    "Twin",
+    "twin",
+    "plain.txt",
 };
 
 TEST(OddNames, EveryHostFileIsListedOnceFoundAgainRenamedAndReached) {
@@ -57,7 +66,8 @@ TEST(OddNames, EveryHostFileIsListedOnceFoundAgainRenamedAndReached) {
         EXPECT_EQ(back, twin ? newName : name);
         if (twin) {
             ASSERT_EQ(::rename(drive.host("odd/" + newName.toUtf8()).constData(),
-                               drive.host("odd/" + host).constData()), 0);
+                               drive.host("odd/" + host).constData()),
+                      0);
         }
         EXPECT_TRUE(drive.exists("odd/" + host));
     }

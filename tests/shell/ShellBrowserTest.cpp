@@ -1,11 +1,11 @@
-#include "support/QtPrinters.h"
+#include "shell/ShellBrowser.h"
 #include "platform/com/Com.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/namespace/ShellApi.h"
-#include "shell/ShellBrowser.h"
 #include "shell/ShellRuntime.h"
 #include "shell/ShellUtils.h"
 #include "support/EnvironmentOverride.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <QSet>
@@ -77,8 +77,9 @@ TEST_F(BrowserTree, AFolderThatDoesNotExistRaisesAndKeepsThePreviousOne) {
         browser.setFolder(QStringLiteral("C:\\nowhere"));
         FAIL() << "no error";
     } catch (const EShellBrowserError& e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("Das System kann den angegebenen Pfad nicht finden.\r\nC:\\nowhere"));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Das System kann den angegebenen Pfad nicht finden.\r\nC:\\nowhere"));
     }
     EXPECT_EQ(browser.Folder(), QStringLiteral("C:\\docs\\"));
     EXPECT_EQ(objectNames(browser).size(), 5);
@@ -104,7 +105,8 @@ struct BrowserState {
 
 BrowserState stateOf(TShellBrowser& browser) {
     const IdList list = browser.GetFolderIDList();
-    return {browser.Folder(), QByteArray(reinterpret_cast<const char*>(list.data()), qsizetype(list.size())),
+    return {browser.Folder(),
+            QByteArray(reinterpret_cast<const char*>(list.data()), qsizetype(list.size())),
             objectNames(browser)};
 }
 
@@ -134,7 +136,8 @@ TEST_F(BrowserTree, AFailedBindKeepsTheFolderAndNavigationGoesOn) {
          [](TShellBrowser& browser) { browser.setFolder(QStringLiteral("C:\\docs\\a.txt")); }},
         {"a folder id list naming a file",
          [](TShellBrowser& browser) {
-             browser.SetFolderIDList(shellns::idListOfWindowsPath(QStringLiteral("C:\\docs\\README")));
+             browser.SetFolderIDList(
+                 shellns::idListOfWindowsPath(QStringLiteral("C:\\docs\\README")));
          }},
     };
     for (const auto& c : cases) {
@@ -176,8 +179,7 @@ TEST_F(BrowserTree, FilterMasks) {
         EXPECT_EQ(browser.Filter(), QStringLiteral("*"));
     }
     browser.setFolder(QStringLiteral("C:\\docs"));
-    EXPECT_EQ(objectNames(browser),
-              (QStringList{".hidden", "README", "a.txt", "b.doc", "sub"}));
+    EXPECT_EQ(objectNames(browser), (QStringList{".hidden", "README", "a.txt", "b.doc", "sub"}));
 
     const struct {
         const char* filter;
@@ -191,7 +193,7 @@ TEST_F(BrowserTree, FilterMasks) {
         {"x;;README", "x;;README", {"README", "sub"}}, // an empty mask between two ";"
         {";;", ";", {"sub"}},
         {" a.txt", " a.txt", {"a.txt", "sub"}}, // leading blanks of a mask are skipped
-        {"a.txt ", "a.txt ", {"sub"}},           // a trailing blank counts
+        {"a.txt ", "a.txt ", {"sub"}},          // a trailing blank counts
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -229,8 +231,9 @@ TEST_F(BrowserTree, ObjectNames) {
         browser.setObjectName(QStringLiteral("missing.txt"));
         FAIL() << "no error";
     } catch (const EShellBrowserError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral(
-                                   "Error! Cannot find Object \"missing.txt\" in Folder \"C:\\docs\\\""));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Error! Cannot find Object \"missing.txt\" in Folder \"C:\\docs\\\""));
     }
     browser.setObjectName(QString());
     EXPECT_EQ(browser.GetObjectName(), QString());
@@ -251,7 +254,8 @@ TEST_F(BrowserTree, SelectIDListAndTheDesktop) {
     QStringList names;
     while (browser.NextObject())
         names.append(browser.DisplayName());
-    EXPECT_EQ(names, (QStringList{"Arbeitsplatz", "Eigene Dateien", "Netzwerkumgebung", "Papierkorb"}));
+    EXPECT_EQ(names,
+              (QStringList{"Arbeitsplatz", "Eigene Dateien", "Netzwerkumgebung", "Papierkorb"}));
     browser.setObjectName(QStringLiteral("Arbeitsplatz"));
     EXPECT_EQ(browser.ObjectSpecialFolder(), SF_DRIVES);
     ASSERT_TRUE(browser.EnterFolder());
@@ -288,8 +292,8 @@ TEST_F(BrowserTree, AttributesAndDetails) {
         int width;
         browser.GetColumnInfo(column, alignment, width);
         EXPECT_EQ(width, widths[column]);
-        EXPECT_EQ(alignment, column == 1 ? rtl::TAlignment::taRightJustify
-                                         : rtl::TAlignment::taLeftJustify);
+        EXPECT_EQ(alignment,
+                  column == 1 ? rtl::TAlignment::taRightJustify : rtl::TAlignment::taLeftJustify);
     }
 
     browser.setObjectName(QStringLiteral("b.doc"));
@@ -381,7 +385,6 @@ TEST_F(BrowserTree, FileSystemOnlyKeepsRecycleNamesInTheTrash) {
     EXPECT_EQ(objectNames(browser), QStringList{"RECYCLER"});
 }
 
-
 // The desktop has the user's desktop folder as its path; without one it is a
 // virtual folder with no path, so going up never shows or stores a made-up one.
 TEST_F(BrowserTree, TheDesktopHasAPathOnlyWhenTheUserHasADesktopFolder) {
@@ -412,7 +415,8 @@ TEST_F(BrowserTree, TheDesktopHasAPathOnlyWhenTheUserHasADesktopFolder) {
         ASSERT_TRUE(browser.GoToParent());
         EXPECT_EQ(browser.SpecialFolder(), SF_DESKTOP);
         EXPECT_EQ(browser.Folder(), QString::fromUtf8(c.path));
-        EXPECT_EQ(IDListToPath(ShellRuntime::emptyIdList()), QString::fromUtf8(c.path).chopped(c.path[0] ? 1 : 0));
+        EXPECT_EQ(IDListToPath(ShellRuntime::emptyIdList()),
+                  QString::fromUtf8(c.path).chopped(c.path[0] ? 1 : 0));
     }
 }
 
@@ -439,7 +443,7 @@ TEST_F(BrowserTree, LinksAreShortcuts) {
     EXPECT_EQ(ResolveShortcut(QStringLiteral("C:\\tofile")), QStringLiteral("C:\\docs\\a.txt"));
     browser.setObjectName(QStringLiteral("tofile"));
     EXPECT_TRUE(browser.IsLink());
-    EXPECT_EQ(browser.LinkTarget(), QString()); // kept only for folders
+    EXPECT_EQ(browser.LinkTarget(), QString());                        // kept only for folders
     EXPECT_EQ(ResolveShortcut(QStringLiteral("C:\\docs")), QString()); // no link
 }
 

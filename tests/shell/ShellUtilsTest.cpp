@@ -1,10 +1,10 @@
-#include "support/QtPrinters.h"
+#include "shell/ShellUtils.h"
 #include "platform/kernel/SystemErrors.h"
 #include "platform/namespace/ShellApi.h"
 #include "platform/rtl/Application.h"
 #include "shell/ShellBrowser.h"
 #include "shell/ShellRuntime.h"
-#include "shell/ShellUtils.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +18,14 @@ TEST(ShellUtils, PathPredicates) {
         bool unc;
         const char* server;
     } cases[] = {
-        {"C:", true, false, ""},          {"C:\\", true, false, ""},
-        {"C:\\x", false, false, ""},      {"\\\\srv\\share", true, true, "srv"},
-        {"\\\\srv\\share\\", true, true, "srv"}, {"\\\\srv\\share\\x", false, true, "srv"},
-        {"\\\\srv", false, false, ""},    {"x", false, false, ""},
+        {"C:", true, false, ""},
+        {"C:\\", true, false, ""},
+        {"C:\\x", false, false, ""},
+        {"\\\\srv\\share", true, true, "srv"},
+        {"\\\\srv\\share\\", true, true, "srv"},
+        {"\\\\srv\\share\\x", false, true, "srv"},
+        {"\\\\srv", false, false, ""},
+        {"x", false, false, ""},
         {"", false, false, ""},
     };
     for (const auto& c : cases) {
@@ -52,7 +56,8 @@ TEST(ShellUtils, ExistenceSizesAndFolders) {
     EXPECT_TRUE(DriveFreeSpace(QStringLiteral("C:\\d\\f"), &free, &total, &totalFree));
     EXPECT_GT(total, 0u);
     EXPECT_EQ(WindowsFolder(), QStringLiteral("C:\\Windows")); // the configuration lies elsewhere
-    EXPECT_EQ(SysErrorText(3), QStringLiteral("Das System kann den angegebenen Pfad nicht finden."));
+    EXPECT_EQ(SysErrorText(3),
+              QStringLiteral("Das System kann den angegebenen Pfad nicht finden."));
     EXPECT_EQ(ExtractFilePath(QStringLiteral("C:\\a\\b.txt")), QStringLiteral("C:\\a\\"));
     EXPECT_EQ(ExtractFileName(QStringLiteral("C:\\a\\b.txt")), QStringLiteral("b.txt"));
     EXPECT_EQ(ExtractFileExt(QStringLiteral("C:\\a.zip\\b")), QString());
@@ -110,8 +115,8 @@ TEST_F(RestartedRuntime, AMissingStringConverterEndsTheProgramOnce) {
     drive.makeFile("f.txt");
     QStringList messages;
     int terminations = 0;
-    rtl::installApplicationHooks({{}, [&](const QString& text) { messages.append(text); },
-                                  [&] { ++terminations; }, {}});
+    rtl::installApplicationHooks(
+        {{}, [&](const QString& text) { messages.append(text); }, [&] { ++terminations; }, {}});
     shellns::setShellLibraryMissingForTesting(QStringLiteral("StrRetToStrW"), true);
     ShellRuntime::StartUp();
 
@@ -120,9 +125,10 @@ TEST_F(RestartedRuntime, AMissingStringConverterEndsTheProgramOnce) {
     EXPECT_EQ(browser.GetDetailsText(2, false), QString());
     EXPECT_EQ(browser.GetDetailsText(3, false), QString());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral(
-                               "A Dll, which is needed to execute this program, is not installed. "
-                               "\r\nPlease install Internet Explorer 5.5 or higher to use this program."));
+    EXPECT_EQ(
+        messages[0],
+        QStringLiteral("A Dll, which is needed to execute this program, is not installed. "
+                       "\r\nPlease install Internet Explorer 5.5 or higher to use this program."));
     EXPECT_EQ(terminations, 1);
     // Names still come from the item itself.
     EXPECT_EQ(browser.DisplayName(), QStringLiteral("f.txt"));

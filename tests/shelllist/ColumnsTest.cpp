@@ -1,7 +1,7 @@
-#include "support/QtPrinters.h"
 #include "platform/namespace/Folders.h"
 #include "shell/ShellRuntime.h"
 #include "shelllist/ShellList.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <QHeaderView>
@@ -89,9 +89,11 @@ TEST_F(Columns, AFullDateAndALargeSizeFitInAnyFont) {
         other.setPath(QStringLiteral("C:\\f"));
         const QFontMetrics metrics(other.font());
         ASSERT_EQ(other.Columns()[1]->Caption, QStringLiteral("Größe"));
-        EXPECT_GE(other.Columns()[1]->Width, metrics.horizontalAdvance(QStringLiteral("976.562.500 KB")) + kCellPadding);
+        EXPECT_GE(other.Columns()[1]->Width,
+                  metrics.horizontalAdvance(QStringLiteral("976.562.500 KB")) + kCellPadding);
         ASSERT_EQ(other.Columns()[3]->Caption, QStringLiteral("Geändert am"));
-        EXPECT_GE(other.Columns()[3]->Width, metrics.horizontalAdvance(QStringLiteral("28.12.2026 20:58")) + kCellPadding);
+        EXPECT_GE(other.Columns()[3]->Width,
+                  metrics.horizontalAdvance(QStringLiteral("28.12.2026 20:58")) + kCellPadding);
     }
 }
 
@@ -146,7 +148,8 @@ TEST_F(Columns, TheParentEntryStaysFirst) {
 
 TEST_F(Columns, WithOnCompareEvenNamesSortByTextAndTheHandler) {
     int calls = 0;
-    pane.OnCompare = [&](TDadShellList*, ui::TListItem*, ui::TListItem*, std::intptr_t, int& compare) {
+    pane.OnCompare = [&](TDadShellList*, ui::TListItem*, ui::TListItem*, std::intptr_t,
+                         int& compare) {
         ++calls;
         compare = -compare; // the handler turns the order round
     };
@@ -231,7 +234,8 @@ TEST_F(Columns, TheArrowBitmaps) {
         EXPECT_EQ(upCount, expectedUp) << row;
         EXPECT_EQ(downCount, expectedDown) << row;
     }
-    EXPECT_EQ(pane.upArrow().toImage().pixel(0, 0), QApplication::palette().color(QPalette::Button).rgb());
+    EXPECT_EQ(pane.upArrow().toImage().pixel(0, 0),
+              QApplication::palette().color(QPalette::Button).rgb());
 }
 
 TEST_F(Columns, CompressedAndEncryptedColours) {

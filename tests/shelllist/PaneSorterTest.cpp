@@ -1,8 +1,8 @@
-#include "support/QtPrinters.h"
+#include "shelllist/PaneSorter.h"
 #include "platform/namespace/ItemDetails.h"
 #include "platform/namespace/Items.h"
-#include "shelllist/PaneSorter.h"
 #include "shelllist/ShellListItem.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -22,8 +22,8 @@ class Sorter : public ::testing::Test {
 protected:
     void SetUp() override {
         const File files[] = {
-            {"Datei2", 3000, 5, false}, {"Datei10", 10, 9, false}, {"datei3.txt", 10, 5, false},
-            {"zz", 0, 1, true},         {"Ordner", 0, 9, true},    {"a", 0, 0, false},
+            {"Datei2", 3000, 5, false}, {"Datei10", 10, 9, false},     {"datei3.txt", 10, 5, false},
+            {"zz", 0, 1, true},         {"Ordner", 0, 9, true},        {"a", 0, 0, false},
             {"A", 0, 0, false},         {"big", 1ull << 40, 2, false},
         };
         for (const File& f : files) {
@@ -82,7 +82,8 @@ TEST_F(Sorter, KeysGiveTheFolderOrderInBothDirections) {
                                                        recordOf((*order)[i])->idList, c.column);
             ASSERT_TRUE(compare);
             EXPECT_LT(*compare * sorter.sign(), 0)
-                << (*order)[i - 1]->Caption().toStdString() << " before " << (*order)[i]->Caption().toStdString();
+                << (*order)[i - 1]->Caption().toStdString() << " before "
+                << (*order)[i]->Caption().toStdString();
         }
     }
 }
@@ -90,7 +91,8 @@ TEST_F(Sorter, KeysGiveTheFolderOrderInBothDirections) {
 TEST_F(Sorter, ItemsWithoutAKeyAreLeftToThePairwiseCompare) {
     TPaneSorter sorter;
     EXPECT_FALSE(sorter.orderByKeys(items, 2)) << "the type column sorts by text";
-    const std::unique_ptr<TDadShellListItem> taken(static_cast<TDadShellListItem*>(items.front()->Data()));
+    const std::unique_ptr<TDadShellListItem> taken(
+        static_cast<TDadShellListItem*>(items.front()->Data()));
     items.front()->setData(nullptr);
     EXPECT_FALSE(sorter.orderByKeys(items, 0)) << "an item without a record";
 }

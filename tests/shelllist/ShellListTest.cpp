@@ -1,7 +1,7 @@
-#include "support/QtPrinters.h"
+#include "shelllist/ShellList.h"
 #include "platform/kernel/PathMapping.h"
 #include "shell/ShellRuntime.h"
-#include "shelllist/ShellList.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <QSet>
@@ -84,7 +84,8 @@ TEST_F(Pane, AFullRefreshKeepsTheSelectionByName) {
     ASSERT_EQ(selectedNames(), (QStringList{"b.txt", "c.txt"}));
 
     // Meanwhile c.txt is renamed and a new file appears.
-    ASSERT_EQ(::rename(drive.host("dir/c.txt").constData(), drive.host("dir/d.txt").constData()), 0);
+    ASSERT_EQ(::rename(drive.host("dir/c.txt").constData(), drive.host("dir/d.txt").constData()),
+              0);
     drive.makeFile("dir/e.txt");
     pane.FullRefresh();
     EXPECT_EQ(captions(), (QStringList{"a.txt", "b.txt", "d.txt", "e.txt", "sub"}));
@@ -95,7 +96,8 @@ TEST_F(Pane, AFullRefreshKeepsTheSelectionByName) {
 }
 
 TEST_F(Pane, SelectingByNames) {
-    pane.SelectedFiles().Assign({QStringLiteral("a.txt"), QStringLiteral("gone.txt"), QStringLiteral("SUB")});
+    pane.SelectedFiles().Assign(
+        {QStringLiteral("a.txt"), QStringLiteral("gone.txt"), QStringLiteral("SUB")});
     EXPECT_TRUE(itemNamed(QStringLiteral("a.txt"))->Selected());
     EXPECT_TRUE(itemNamed(QStringLiteral("sub"))->Selected());
     EXPECT_EQ(pane.SelCount(), 2);
@@ -176,7 +178,8 @@ TEST_F(Pane, CreateNewFolder) {
     EXPECT_TRUE(item->Selected());
     EXPECT_TRUE(pane.CreateNewFolder(QStringLiteral("deep\\er\\still"), false));
     EXPECT_TRUE(drive.exists("dir/deep/er/still"));
-    EXPECT_FALSE(pane.CreateNewFolder(QStringLiteral("a.txt\\below"), false)); // a file is in the way
+    EXPECT_FALSE(
+        pane.CreateNewFolder(QStringLiteral("a.txt\\below"), false)); // a file is in the way
     EXPECT_FALSE(pane.CreateNewFolder(QStringLiteral("bad*name"), false));
 
     // The drives folder is no place for a folder, and nothing lands in the current folder.

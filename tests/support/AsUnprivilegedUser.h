@@ -20,7 +20,8 @@ inline int runAsUnprivilegedUser(const std::function<int()>& piece) {
         return -1;
     if (child == 0) {
         if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(kUnprivilegedGroup, kUnprivilegedGroup, kUnprivilegedGroup) != 0 ||
+            (::setgroups(0, nullptr) != 0 ||
+             ::setresgid(kUnprivilegedGroup, kUnprivilegedGroup, kUnprivilegedGroup) != 0 ||
              ::setresuid(kUnprivilegedUser, kUnprivilegedUser, kUnprivilegedUser) != 0))
             ::_exit(125);
         ::_exit(piece());

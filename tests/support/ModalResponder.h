@@ -46,4 +46,6 @@ private:
 
 // Runs `answer` with the modal window that the code under test opens next
 // (one other than the modal window open now). The answer must close it.
-inline void answerNextModal(std::function<void(QWidget*)> answer) { new ModalAnswer(std::move(answer)); }
+inline void answerNextModal(std::function<void(QWidget*)> answer) {
+    new ModalAnswer(std::move(answer));
+}

@@ -12,8 +12,8 @@ inline void PrintTo(const QString& text, std::ostream* out) {
         const char16_t u = c.unicode();
         if (u < 0x20 || u == 0x7F || c.isSurrogate() || (u >= 0xF000 && u < 0xF100)) {
             static const char digits[] = "0123456789ABCDEF";
-            *out << "\\u" << digits[(u >> 12) & 0xF] << digits[(u >> 8) & 0xF] << digits[(u >> 4) & 0xF]
-                 << digits[u & 0xF];
+            *out << "\\u" << digits[(u >> 12) & 0xF] << digits[(u >> 8) & 0xF]
+                 << digits[(u >> 4) & 0xF] << digits[u & 0xF];
         } else if (u == '"' || u == '\\') {
             *out << '\\' << static_cast<char>(u);
         } else {

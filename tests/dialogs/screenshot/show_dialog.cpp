@@ -19,7 +19,8 @@
 int main(int argc, char* argv[]) {
     QApplication qtApplication(argc, argv);
     QTranslator qtTranslation;
-    if (qtTranslation.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTranslation.load(QStringLiteral("qtbase_de"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslation);
     ui::TApplication application;
     application.setTitle(QStringLiteral("Datei-Manager"));

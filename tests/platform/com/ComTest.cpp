@@ -1,5 +1,5 @@
-#include "support/QtPrinters.h"
 #include "platform/com/Com.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

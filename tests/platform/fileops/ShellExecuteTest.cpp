@@ -1,7 +1,7 @@
-#include "support/QtPrinters.h"
 #include "platform/fileops/ShellExecute.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/HostNames.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <QFile>
@@ -27,16 +27,18 @@ protected:
         ::chmod(drive.host("bin/prog").constData(), 0755);
         drive.makeDir("Mein Ordner");
         drive.makeFile("Mein Ordner/a b.txt", "text");
-        fileops::setProgramStarterForTesting(
-            [this](const QByteArray& program, const QList<QByteArray>& arguments, const QByteArray& folder) {
-                started.append({program, arguments, folder});
-                return 0;
-            });
+        fileops::setProgramStarterForTesting([this](const QByteArray& program,
+                                                    const QList<QByteArray>& arguments,
+                                                    const QByteArray& folder) {
+            started.append({program, arguments, folder});
+            return 0;
+        });
     }
     void TearDown() override { fileops::setProgramStarterForTesting({}); }
 
     int open(const QString& file, const QString& parameters = {}, const QString& directory = {}) {
-        return ShellExecuteW({}, QStringLiteral("open"), file, parameters, directory, fileops::SW_SHOW);
+        return ShellExecuteW({}, QStringLiteral("open"), file, parameters, directory,
+                             fileops::SW_SHOW);
     }
 
     TempDrive drive;
@@ -122,13 +124,16 @@ TEST_F(ShellExecute, ADocumentPathIsOneArgument) {
         {"a name whose bytes do not survive the code page",
          folder8 + kernel::wideToAnsi(kernel::hostNameToWide(lost)),
          drive.host("Mein Ordner/Notiz < +!touch pwned")},
-        {"a file removed meanwhile", folder8 + "weg -c x.txt", drive.host("Mein Ordner/weg -c x.txt")},
+        {"a file removed meanwhile", folder8 + "weg -c x.txt",
+         drive.host("Mein Ordner/weg -c x.txt")},
         {"a folder removed meanwhile", "C:\\Fehlt\\a -c b.txt", "C:\\Fehlt\\a -c b.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         started.clear();
-        EXPECT_GT(fileops::ShellExecuteA({}, "open", "C:\\bin\\prog", c.parameters, {}, fileops::SW_SHOW), 32);
+        EXPECT_GT(
+            fileops::ShellExecuteA({}, "open", "C:\\bin\\prog", c.parameters, {}, fileops::SW_SHOW),
+            32);
         ASSERT_EQ(started.size(), 1);
         EXPECT_EQ(started[0].arguments, QList<QByteArray>{c.argument});
     }
@@ -138,14 +143,17 @@ TEST_F(ShellExecute, ADocumentPathIsOneArgument) {
 // Whether a file is run or opened is decided by the file it leads to and by
 // its content, not by the name clicked alone.
 TEST_F(ShellExecute, OnlyProgramsAreRunEverythingElseIsOpened) {
-    const auto makeExecutable = [this](const QByteArray& name, const QByteArray& content, mode_t mode = 0755) {
+    const auto makeExecutable = [this](const QByteArray& name, const QByteArray& content,
+                                       mode_t mode = 0755) {
         drive.makeFile(name, content);
         ASSERT_EQ(::chmod(drive.host(name).constData(), mode), 0);
     };
     const auto makeLink = [this](const QByteArray& name, const QByteArray& target) {
         ASSERT_EQ(::symlink(target.constData(), drive.host(name).constData()), 0);
     };
-    makeExecutable("elf", QByteArray("\x7f" "ELF\x02\x01\x01", 7));
+    makeExecutable("elf", QByteArray("\x7f"
+                                     "ELF\x02\x01\x01",
+                                     7));
     makeExecutable("README", "Lies mich zuerst.\n"); // every file is executable on exFAT
     makeExecutable("leer", "");
     makeExecutable("nicht-ausfuehrbar", "#!/bin/sh\n", 0644);
@@ -158,15 +166,9 @@ TEST_F(ShellExecute, OnlyProgramsAreRunEverythingElseIsOpened) {
         const char* file;
         bool run;
     } cases[] = {
-        {"elf", true},
-        {"bin/prog", true},
-        {"starter", true},
-        {"README", false},
-        {"leer", false},
-        {"nicht-ausfuehrbar", false},
-        {"Foto.jpg", false},
-        {"Foto", false},
-        {"Bild.jpg", false},
+        {"elf", true},       {"bin/prog", true}, {"starter", true},
+        {"README", false},   {"leer", false},    {"nicht-ausfuehrbar", false},
+        {"Foto.jpg", false}, {"Foto", false},    {"Bild.jpg", false},
         {"kaputt", false},
     };
     for (const auto& c : cases) {
@@ -199,8 +201,9 @@ TEST_F(ShellExecute, FailuresAreReturnedAndStartNothing) {
     EXPECT_EQ(open(QStringLiteral("C:\\fehlt\\prog.exe")), fileops::SE_ERR_PNF);
     EXPECT_EQ(open(QStringLiteral("velmora-no-such-program.exe")), fileops::SE_ERR_FNF);
     EXPECT_EQ(open(QString()), fileops::SE_ERR_FNF);
-    EXPECT_EQ(ShellExecuteW({}, QStringLiteral("print"), QStringLiteral("C:\\bin\\prog"), {}, {}, 5),
-              fileops::SE_ERR_NOASSOC);
+    EXPECT_EQ(
+        ShellExecuteW({}, QStringLiteral("print"), QStringLiteral("C:\\bin\\prog"), {}, {}, 5),
+        fileops::SE_ERR_NOASSOC);
     EXPECT_TRUE(started.isEmpty());
 }
 
@@ -231,10 +234,13 @@ TEST(CommandLine, SplitByTheWindowsRules) {
 TEST(ShellExecuteStart, RunsTheProgramWithItsArgumentsAndFolder) {
     TempDrive drive;
     drive.makeDir("work dir");
-    drive.makeFile("report.sh", "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > report.tmp && mv report.tmp report.txt\n");
+    drive.makeFile(
+        "report.sh",
+        "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > report.tmp && mv report.tmp report.txt\n");
     ::chmod(drive.host("report.sh").constData(), 0755);
-    ASSERT_GT(ShellExecuteW({}, {}, QStringLiteral("C:\\report.sh"), QStringLiteral("\"a  b\" $HOME;x"),
-                            QStringLiteral("C:\\work dir"), fileops::SW_SHOW),
+    ASSERT_GT(ShellExecuteW({}, {}, QStringLiteral("C:\\report.sh"),
+                            QStringLiteral("\"a  b\" $HOME;x"), QStringLiteral("C:\\work dir"),
+                            fileops::SW_SHOW),
               32);
     // The program writes its report on its own time; wait for it to appear.
     const QByteArray report = drive.host("work dir/report.txt");

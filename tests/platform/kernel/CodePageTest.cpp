@@ -1,5 +1,5 @@
-#include "support/QtPrinters.h"
 #include "platform/kernel/CodePage.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -8,8 +8,20 @@ using namespace kernel;
 
 TEST(CodePage, AnyBytesSurviveEightBitToWideAndBack) {
     const QList<QByteArray> samples = {
-        "", "plain", "\xff", "\x80\x80", "\xc3", "\xc3\xa4", "\xe2\x82", "\xed\xa0\x80",
-        "\xf4\x90\x80\x80", "\xc0\xaf", "\xe0\x80\xaf", "a\x00" "b", "\xef\x80\xbc",
+        "",
+        "plain",
+        "\xff",
+        "\x80\x80",
+        "\xc3",
+        "\xc3\xa4",
+        "\xe2\x82",
+        "\xed\xa0\x80",
+        "\xf4\x90\x80\x80",
+        "\xc0\xaf",
+        "\xe0\x80\xaf",
+        "a\x00"
+        "b",
+        "\xef\x80\xbc",
     };
     for (const QByteArray& s : samples)
         EXPECT_EQ(wideToAnsi(ansiToWide(s)), s) << s.toHex().constData();
@@ -24,9 +36,12 @@ TEST(CodePage, AnyBytesSurviveEightBitToWideAndBack) {
 }
 
 TEST(CodePage, ValidUtf8DecodesAndBrokenBytesBecomeSurrogates) {
-    EXPECT_EQ(ansiToWide("Gr\xc3\xb6\xc3\x9f" "e"), QString::fromUtf8("Größe"));
+    EXPECT_EQ(ansiToWide("Gr\xc3\xb6\xc3\x9f"
+                         "e"),
+              QString::fromUtf8("Größe"));
     EXPECT_EQ(ansiToWide("\xf0\x9f\x98\x80"), QString::fromUtf8("\xf0\x9f\x98\x80"));
-    const QString broken = ansiToWide("a\xff" "b");
+    const QString broken = ansiToWide("a\xff"
+                                      "b");
     ASSERT_EQ(broken.size(), 3);
     EXPECT_EQ(broken[1].unicode(), 0xDCFF);
     // An overlong form is not UTF-8: each byte is kept on its own.
@@ -34,7 +49,9 @@ TEST(CodePage, ValidUtf8DecodesAndBrokenBytesBecomeSurrogates) {
 }
 
 TEST(CodePage, LoneSurrogatesThatStandForNoByteBecomeQuestionMarks) {
-    EXPECT_EQ(wideToAnsi(u"a\xd800" u"b"), QByteArray("a?b"));
+    EXPECT_EQ(wideToAnsi(u"a\xd800"
+                         u"b"),
+              QByteArray("a?b"));
     EXPECT_EQ(wideToAnsi(u"\xdc41"), QByteArray("?"));
 }
 

@@ -1,9 +1,9 @@
-#include "support/QtPrinters.h"
 #include "platform/kernel/FindFiles.h"
 #include "platform/kernel/PathMapping.h"
 #include "platform/kernel/SystemErrors.h"
 #include "platform/kernel/SystemInfo.h"
 #include "platform/namespace/DetailsFormat.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +105,8 @@ TEST(FindFiles, FileAttributesAndFreeSpace) {
 // conversion must neither overflow nor wrap, but clamp to what a file time holds.
 TEST(FileTimes, HostTimesAreClampedToTheRangeOfAFileTime) {
     constexpr std::int64_t kEpoch = 11644473600; // 1601 to 1970 in seconds
-    constexpr std::int64_t kLastSecond = 922337203685 - kEpoch; // last whole second a file time holds
+    constexpr std::int64_t kLastSecond =
+        922337203685 - kEpoch; // last whole second a file time holds
     const struct {
         const char* name;
         std::int64_t seconds;

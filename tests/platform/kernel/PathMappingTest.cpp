@@ -1,7 +1,7 @@
-#include "support/QtPrinters.h"
+#include "platform/kernel/PathMapping.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/HostNames.h"
-#include "platform/kernel/PathMapping.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,20 @@ namespace {
 
 // Host names no Windows name can hold as they are, each with what makes it odd.
 const QList<QByteArray> kOddNames = {
-    "back\\slash", "co:lon",     "st*r",       "que?stion", "quo\"te<and>pipe|",
-    "bad\xff\xfeutf8", "lone\x80", "pua\xef\x80\xbc" "char", "Twin", "twin",
-    "plain.txt",  "umlaut-\xc3\xa4\xc3\xb6\xc3\xbc", "emoji-\xf0\x9f\x98\x80",
+    "back\\slash",
+    "co:lon",
+    "st*r",
+    "que?stion",
+    "quo\"te<and>pipe|",
+    "bad\xff\xfeutf8",
+    "lone\x80",
+    "pua\xef\x80\xbc"
+    "char",
+    "Twin",
+    "twin",
+    "plain.txt",
+    "umlaut-\xc3\xa4\xc3\xb6\xc3\xbc",
+    "emoji-\xf0\x9f\x98\x80",
 };
 
 class OddNameTree : public ::testing::Test {
@@ -100,10 +111,10 @@ TEST_F(OddNameTree, APathToNothingIsMissingNeverAnotherFile) {
     } missing[] = {
         {u"C:\\nothing\\plain.txt", ERROR_PATH_NOT_FOUND},
         {u"C:\\sub\\plain.txt\\below", ERROR_PATH_NOT_FOUND},
-        {u"Q:\\sub", ERROR_PATH_NOT_FOUND},          // no such drive
+        {u"Q:\\sub", ERROR_PATH_NOT_FOUND},              // no such drive
         {u"\\\\server\\share\\x", ERROR_PATH_NOT_FOUND}, // no network
-        {u"C:\\sub\\st*r", ERROR_INVALID_NAME},      // a raw reserved character is no name
-        {u"C:\\sub\\a\xdc41", ERROR_INVALID_NAME},   // a surrogate that stands for no byte
+        {u"C:\\sub\\st*r", ERROR_INVALID_NAME},          // a raw reserved character is no name
+        {u"C:\\sub\\a\xdc41", ERROR_INVALID_NAME},       // a surrogate that stands for no byte
     };
     for (const auto& m : missing) {
         SCOPED_TRACE(QString::fromUtf16(m.path).toStdString());

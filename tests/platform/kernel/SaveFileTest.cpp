@@ -1,5 +1,5 @@
-#include "support/QtPrinters.h"
 #include "platform/kernel/SaveFile.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <QDir>
@@ -119,7 +119,8 @@ TEST_F(SaveFile, ALinkKeepsItsPlaceAndItsTargetIsReplaced) {
     ASSERT_EQ(::lstat(drive.host("link.ini").constData(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(read("real/a.ini"), "new");
-    EXPECT_EQ(QDir(QFile::decodeName(drive.host("real"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(QFile::decodeName(drive.host("real")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"a.ini"});
 }
 
@@ -136,7 +137,8 @@ TEST_F(SaveFile, TargetsThatMayNotBeReplacedAreRefused) {
              drive.makeFile("target", "old");
              ASSERT_EQ(::chmod(drive.host("target").constData(), 0444), 0);
          }},
-        {"a link in a loop", [](const QByteArray& path) { ASSERT_EQ(::symlink("target", path.constData()), 0); }},
+        {"a link in a loop",
+         [](const QByteArray& path) { ASSERT_EQ(::symlink("target", path.constData()), 0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,5 @@
-#include "support/QtPrinters.h"
 #include "platform/kernel/SystemErrors.h"
+#include "support/QtPrinters.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -8,8 +8,10 @@
 using namespace kernel;
 
 TEST(SystemErrors, GermanTextsAndErrnoMapping) {
-    EXPECT_EQ(SysErrorText(2), QStringLiteral("Das System kann die angegebene Datei nicht finden."));
-    EXPECT_EQ(SysErrorText(3), QStringLiteral("Das System kann den angegebenen Pfad nicht finden."));
+    EXPECT_EQ(SysErrorText(2),
+              QStringLiteral("Das System kann die angegebene Datei nicht finden."));
+    EXPECT_EQ(SysErrorText(3),
+              QStringLiteral("Das System kann den angegebenen Pfad nicht finden."));
     EXPECT_EQ(SysErrorText(5), QStringLiteral("Zugriff verweigert"));
     for (DWORD code : {15u, 21u, 32u, 80u, 112u, 123u, 183u}) {
         EXPECT_FALSE(SysErrorText(code).isEmpty());

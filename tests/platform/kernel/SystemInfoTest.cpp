@@ -1,6 +1,6 @@
-#include "support/QtPrinters.h"
 #include "platform/kernel/SystemInfo.h"
 #include "platform/kernel/PathMapping.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "support/QtPrinters.h"
 #include "platform/kernel/Wildcards.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,18 @@ TEST(Wildcards, StarQuestionMarkAndCase) {
         const char* mask;
         bool match;
     } cases[] = {
-        {"a.txt", "*.txt", true},      {"A.TXT", "*.txt", true},     {"a.txt", "*.doc", false},
-        {"abc", "a?c", true},          {"ac", "a?c", false},         {"", "*", true},
-        {"x", "", false},              {"aaa", "*a*a*a*", true},     {"aa", "*a*a*a*", false},
-        {"\xc3\x84rger", "\xc3\xa4*", true}, {"a b ", "a b ", true}, {"a b", "a b ", false},
+        {"a.txt", "*.txt", true},
+        {"A.TXT", "*.txt", true},
+        {"a.txt", "*.doc", false},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"", "*", true},
+        {"x", "", false},
+        {"aaa", "*a*a*a*", true},
+        {"aa", "*a*a*a*", false},
+        {"\xc3\x84rger", "\xc3\xa4*", true},
+        {"a b ", "a b ", true},
+        {"a b", "a b ", false},
         {"\xf0\x9f\x98\x80", "?", true},
     };
     for (const auto& c : cases)

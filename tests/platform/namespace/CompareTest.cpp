@@ -1,15 +1,15 @@
-#include "support/QtPrinters.h"
 #include "platform/namespace/ItemDetails.h"
 #include "platform/namespace/Items.h"
 #include "platform/namespace/NameCompare.h"
 #include "platform/namespace/ShellApi.h"
 #include "shell/ShellBrowser.h"
 #include "shell/ShellRuntime.h"
+#include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
 #include <algorithm>
-#include <numeric>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <utime.h>
 
 namespace {
@@ -54,7 +54,8 @@ TEST(Compare, ZeroOnlyForTheSameItemAndTheOrderIsConsistent) {
                 const int ab = compare(folder, column, a.item, b.item);
                 const int ba = compare(folder, column, b.item, a.item);
                 EXPECT_EQ(ab, -ba) << a.name.toStdString() << " / " << b.name.toStdString();
-                EXPECT_EQ(ab == 0, a.name == b.name) << a.name.toStdString() << " / " << b.name.toStdString();
+                EXPECT_EQ(ab == 0, a.name == b.name)
+                    << a.name.toStdString() << " / " << b.name.toStdString();
             }
         }
     }
@@ -100,10 +101,9 @@ TEST(Compare, NamesTable) {
     // In ascending order: natural, then accents, then the exact bytes (upper
     // case and leading zeros first); every pair is checked both ways.
     const QList<QByteArray> ordered = {
-        "",        "!",         "01",     "1",      "2",        "10",      "A",
-        "a",       "\xc3\x84",  "\xc3\xa4", "a01",    "a1",       "a2",      "a10",
-        "ab",      "b",         "Datei01", "Datei1", "Datei2",   "Datei10", "\xc3\x9f",
-        "zeta",    "\xce\xa9",  "\xff",
+        "",         "!",        "01",     "1",       "2",        "10",   "A",        "a",
+        "\xc3\x84", "\xc3\xa4", "a01",    "a1",      "a2",       "a10",  "ab",       "b",
+        "Datei01",  "Datei1",   "Datei2", "Datei10", "\xc3\x9f", "zeta", "\xce\xa9", "\xff",
     };
     for (qsizetype i = 0; i < ordered.size(); ++i) {
         EXPECT_EQ(shellns::compareNames(ordered[i], ordered[i]), 0);
@@ -142,11 +142,13 @@ TEST(Compare, DrivesSortByFiguresReadOncePerSort) {
     // Each further reading of a drive gives 2500 bytes more: the order of the
     // figures changes from one reading to the next.
     shellns::setDriveFiguresReaderForTesting([&](int drive) {
-        const std::uint64_t value = firstReading[drive] + 2500u * static_cast<unsigned>(reads[drive]++);
+        const std::uint64_t value =
+            firstReading[drive] + 2500u * static_cast<unsigned>(reads[drive]++);
         return shellns::DriveFigures{value, value};
     });
     com::ComPtr<shellns::IShellFolder> computer;
-    ASSERT_TRUE(com::SUCCEEDED(shellns::bindAbsolute(shellns::makeVirtualItem(shellns::ItemKind::Computer), &computer)));
+    ASSERT_TRUE(com::SUCCEEDED(
+        shellns::bindAbsolute(shellns::makeVirtualItem(shellns::ItemKind::Computer), &computer)));
     std::vector<IdList> drives;
     for (int drive = 0; drive < kDrives; ++drive)
         drives.push_back(shellns::makeDriveItem(drive));

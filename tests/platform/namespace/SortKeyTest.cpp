@@ -1,27 +1,66 @@
-#include "support/QtPrinters.h"
 #include "platform/namespace/ItemDetails.h"
 #include "platform/namespace/Items.h"
 #include "platform/namespace/NameCompare.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
 
-int keyOrder(const QByteArray& a, const QByteArray& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+int keyOrder(const QByteArray& a, const QByteArray& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 // Names of every kind the order has to handle: ASCII, umlauts, punctuation,
 // digit runs with and without leading zeros, case twins, broken bytes.
 QList<QByteArray> tableOfNames() {
     QList<QByteArray> names = {
-        "",          "!",           "#1",       "a",         "A",           "\xc3\xa4",
-        "\xc3\x84",  "ae",          "a e",      "a-e",       "a_e",         "a.e",
-        "0",         "00",          "01",       "1",         "10",          "2",
-        "a1",        "a01",         "a001",     "a1b",       "a01b",        "a2",
-        "a10",       "Datei1",      "Datei01",  "Datei2",    "Datei10",     "datei2",
-        "\xc3\x9f",  "ss",          "s",        "\xc3\xa9t\xc3\xa9", "ete", "\xce\xa9mega",
-        "\xff",      "\xff\xfe",    "x\xc3",    "Zebra",     "zebra",       "z",
-        "12345678901234567890", "12345678901234567891", "99999999999999999999",
+        "",
+        "!",
+        "#1",
+        "a",
+        "A",
+        "\xc3\xa4",
+        "\xc3\x84",
+        "ae",
+        "a e",
+        "a-e",
+        "a_e",
+        "a.e",
+        "0",
+        "00",
+        "01",
+        "1",
+        "10",
+        "2",
+        "a1",
+        "a01",
+        "a001",
+        "a1b",
+        "a01b",
+        "a2",
+        "a10",
+        "Datei1",
+        "Datei01",
+        "Datei2",
+        "Datei10",
+        "datei2",
+        "\xc3\x9f",
+        "ss",
+        "s",
+        "\xc3\xa9t\xc3\xa9",
+        "ete",
+        "\xce\xa9mega",
+        "\xff",
+        "\xff\xfe",
+        "x\xc3",
+        "Zebra",
+        "zebra",
+        "z",
+        "12345678901234567890",
+        "12345678901234567891",
+        "99999999999999999999",
     };
     std::mt19937 random(7);
     const char alphabet[] = "aAbB019_.- \xc3\xa4";
@@ -56,8 +95,8 @@ TEST(SortKeys, ItemKeysOrderExactlyAsTheFolderCompare) {
         bool folder;
     };
     const std::vector<File> files = {
-        {"Datei2", 3000, 5, false}, {"Datei10", 10, 9, false}, {"datei3.txt", 10, 5, false},
-        {"zz", 0, 1, true},         {"Ordner", 0, 9, true},    {"a", 0, 0, false},
+        {"Datei2", 3000, 5, false}, {"Datei10", 10, 9, false},     {"datei3.txt", 10, 5, false},
+        {"zz", 0, 1, true},         {"Ordner", 0, 9, true},        {"a", 0, 0, false},
         {"A", 0, 0, false},         {"big", 1ull << 40, 2, false},
     };
     std::vector<shellns::IdList> items;

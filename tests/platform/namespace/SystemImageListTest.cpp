@@ -1,5 +1,5 @@
-#include "support/QtPrinters.h"
 #include "platform/namespace/SystemImageList.h"
+#include "support/QtPrinters.h"
 
 #include <QIcon>
 #include <gtest/gtest.h>
@@ -10,10 +10,20 @@ using shellns::SystemImageList;
 
 TEST(SystemImageList, EveryIconHasAnImageWithAndWithoutATheme) {
     SystemImageList& list = SystemImageList::instance();
-    const QStringList keys = {"folder", "folder-open", "file", "drive", "drive-removable", "computer",
-                              "trash", "network", "mime:text/plain", "mime:image/png",
-                              "mime:application/zip", "mime:application/x-executable",
-                              "overlay-share", "overlay-link"};
+    const QStringList keys = {"folder",
+                              "folder-open",
+                              "file",
+                              "drive",
+                              "drive-removable",
+                              "computer",
+                              "trash",
+                              "network",
+                              "mime:text/plain",
+                              "mime:image/png",
+                              "mime:application/zip",
+                              "mime:application/x-executable",
+                              "overlay-share",
+                              "overlay-link"};
     const QStringList themePaths = QIcon::themeSearchPaths();
     for (bool withTheme : {true, false}) {
         SCOPED_TRACE(withTheme ? "theme" : "no theme");

@@ -1,5 +1,5 @@
-#include "support/QtPrinters.h"
 #include "platform/rtl/Exceptions.h"
+#include "support/QtPrinters.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -11,9 +11,10 @@ TEST(Exceptions, Texts) {
     EXPECT_EQ(rtl::EInOutError::fromErrno(EACCES).message(), QStringLiteral("I/O error 5"));
     EXPECT_EQ(rtl::EInOutError::fromErrno(EACCES).errorCode(), 5);
     // Placeholders in the message are text, not formats.
-    EXPECT_EQ(rtl::EAssertionFailed(QStringLiteral("100% %1 sure"), QStringLiteral("ThreadPool"), 42)
-                  .message(),
-              QStringLiteral("100% %1 sure (ThreadPool, line 42)"));
+    EXPECT_EQ(
+        rtl::EAssertionFailed(QStringLiteral("100% %1 sure"), QStringLiteral("ThreadPool"), 42)
+            .message(),
+        QStringLiteral("100% %1 sure (ThreadPool, line 42)"));
     try {
         VELMORA_ASSERT(1 + 1 == 3, QStringLiteral("broken"), QStringLiteral("Unit"));
         FAIL();
