@@ -117,14 +117,16 @@ template <typename F> bool FileOperationEngine::withRetry(const QByteArray& host
 std::optional<QByteArray> FileOperationEngine::findExisting(const Folder& folder, FolderIndex& index,
                                                             const QByteArray& name) {
     if (!index.loaded) {
-        index.loaded = true;
         std::vector<DirEntry> entries;
-        if (m_fs.listFolder(folder.fd, entries) < 0) {
-            // Without a listing only the exact name can be checked.
-            struct stat st;
-            index.loaded = false;
-            return m_fs.statAt(folder.fd, name, st) == 0 ? std::optional(name) : std::nullopt;
+        // Without the listing no name can be known to be free.
+        if (!withRetry(folder.hostPath, [&] {
+                entries.clear();
+                return m_fs.listFolder(folder.fd, entries);
+            })) {
+            m_lookupFailed = true;
+            return std::nullopt;
         }
+        index.loaded = true;
         for (const DirEntry& e : entries) {
             QByteArray& known = index.byFolded[folded(e.name)];
             // Of several case twins the byte-wise smallest wins, as in the path mapping.
@@ -158,8 +160,9 @@ QByteArray FileOperationEngine::freeCopyName(const Folder& folder, FolderIndex& 
             candidate = "Kopie von " + name;
         else
             candidate = "Kopie (" + QByteArray::number(n) + ") von " + name;
+        m_lookupFailed = false;
         if (!findExisting(folder, index, candidate))
-            return candidate;
+            return m_lookupFailed ? QByteArray() : candidate;
     }
 }
 
@@ -275,7 +278,11 @@ FileOperationEngine::Outcome FileOperationEngine::transferItem(Mode mode, const 
     QByteArray finalName = wantedName;
     bool replacing = false, merging = false;
 
-    if (const std::optional<QByteArray> existing = findExisting(to, index, wantedName)) {
+    m_lookupFailed = false;
+    const std::optional<QByteArray> existing = findExisting(to, index, wantedName);
+    if (m_lookupFailed)
+        return Outcome::Failed;
+    if (existing) {
         struct stat ex, exFollowed;
         const bool exists = m_fs.statAt(to.fd, *existing, ex) == 0;
         const bool same = exists && (sameFile(ex, st) || (!S_ISLNK(st.st_mode) &&
@@ -337,6 +344,8 @@ FileOperationEngine::Outcome FileOperationEngine::transferItem(Mode mode, const 
             }
         }
     }
+    if (finalName.isEmpty())
+        return Outcome::Failed;
     const QByteArray targetPath = kernel::joinHostPath(to.hostPath, finalName);
     const bool isFolder = S_ISDIR(st.st_mode);
     bool movedAlone = false; // a single item moved across file systems (not within a folder's batch)
@@ -711,35 +720,44 @@ bool FileOperationEngine::removeItem(const Folder& parent, const QByteArray& nam
 void FileOperationEngine::rename(const QByteArray& source, const QByteArray& newPath) {
     m_kind = OperationKind::Rename;
     const QByteArray name = nameOf(source), newName = nameOf(newPath);
-    Fd fromFd(m_fs, m_fs.openAt(AT_FDCWD, parentOf(source), O_RDONLY | O_DIRECTORY));
-    Fd toFd(m_fs, m_fs.openAt(AT_FDCWD, parentOf(newPath), O_RDONLY | O_DIRECTORY));
+    Fd fromFd, toFd;
     struct stat st;
-    int rc = !fromFd.valid() ? fromFd.get() : !toFd.valid() ? toFd.get() : m_fs.statAt(fromFd.get(), name, st);
-    if (rc == 0 && !fromFd.valid())
-        rc = -ENOENT;
-    if (rc != 0 || !toFd.valid()) {
-        reportError(source, rc != 0 ? rc : -ENOENT);
+    if (!withRetry(source, [&] {
+            fromFd = Fd(m_fs, m_fs.openAt(AT_FDCWD, parentOf(source), O_RDONLY | O_DIRECTORY));
+            toFd = Fd(m_fs, m_fs.openAt(AT_FDCWD, parentOf(newPath), O_RDONLY | O_DIRECTORY));
+            if (!fromFd.valid())
+                return fromFd.get();
+            if (!toFd.valid())
+                return toFd.get();
+            return m_fs.statAt(fromFd.get(), name, st);
+        }))
         return;
-    }
     // A name that exists in other letter case is taken: only the item itself
     // may change the case of its own name.
     FolderIndex index;
     const Folder to{toFd.get(), parentOf(newPath)};
-    if (const auto existing = findExisting(to, index, newName)) {
+    m_lookupFailed = false;
+    const auto existing = findExisting(to, index, newName);
+    if (m_lookupFailed)
+        return;
+    if (existing) {
         struct stat ex;
-        if (m_fs.statAt(to.fd, *existing, ex) == 0 && !sameFile(ex, st)) {
+        if (m_fs.statAt(to.fd, *existing, ex) != 0 || !sameFile(ex, st)) {
             reportError(kernel::joinHostPath(to.hostPath, *existing), -EEXIST);
             return;
         }
     }
     if (withRetry(source, [&] {
-            int r = m_fs.renameAt(fromFd.get(), name, toFd.get(), newName, true);
-            if (r == -EINVAL) {
+            int rc = m_fs.renameAt(fromFd.get(), name, toFd.get(), newName, true);
+            if (rc == -EINVAL) {
+                // A file system without no-replace renames: check, then rename.
                 struct stat probe;
                 const int check = m_fs.statAt(toFd.get(), newName, probe);
-                r = check == 0 ? -EEXIST : check != -ENOENT ? check : m_fs.renameAt(fromFd.get(), name, toFd.get(), newName, false);
+                rc = check == 0 ? -EEXIST
+                                : check != -ENOENT ? check
+                                                   : m_fs.renameAt(fromFd.get(), name, toFd.get(), newName, false);
             }
-            return r;
+            return rc;
         }))
         announceChange(S_ISDIR(st.st_mode) ? ChangeKind::FolderRenamed : ChangeKind::Renamed, source, newPath);
 }

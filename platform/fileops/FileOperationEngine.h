@@ -107,6 +107,7 @@ private:
     bool m_aborted = false;
     bool m_stopped = false;
     bool m_replaceAll = false, m_replaceNone = false, m_mergeAll = false;
+    bool m_lookupFailed = false; // set by findExisting when the folder could not be listed
     bool m_root = false;
     mode_t m_umask = 022;
 };
