@@ -115,6 +115,9 @@ public:
     Fault fault = Fault::None;
     bool separateFolders = false;
     std::function<void(const char* call)> beforeCall; // runs before every call
+    // A fault by name: the errno (positive) with which `call` on `name` fails, every time.
+    QByteArray failCall, failName;
+    int failNameErrno = 0;
     std::atomic<int> calls{0};
     QStringList log;             // the calls made, in order, when `logging`
     bool logging = false;
@@ -153,7 +156,7 @@ public:
         return e ? e : rc;
     }
     int listFolder(int dir, std::vector<DirEntry>& entries) override {
-        if (const int e = inject("listFolder")) return e;
+        if (const int e = inject("listFolder", folderName(dir))) return e;
         return real().listFolder(dir, entries);
     }
     int statAt(int dir, const QByteArray& name, struct stat& st, bool follow) override {
@@ -161,7 +164,7 @@ public:
         return real().statAt(dir, name, st, follow);
     }
     int renameAt(int fromDir, const QByteArray& from, int toDir, const QByteArray& to, bool noReplace) override {
-        if (const int e = inject("renameAt", to)) return e;
+        if (const int e = inject(noReplace ? "renameAt" : "renameAt replacing", to)) return e;
         if (separateFolders && !sameFolder(fromDir, toDir))
             return -EXDEV;
         return real().renameAt(fromDir, from, toDir, to, noReplace);
@@ -211,6 +214,12 @@ private:
     static constexpr int kShort = 1;
     static IFileSystem& real() { return realFileSystem(); }
 
+    static QByteArray folderName(int fd) {
+        char target[4096];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + QByteArray::number(fd)).constData(), target, sizeof target);
+        const QByteArray path(target, n > 0 ? int(n) : 0);
+        return path.mid(path.lastIndexOf('/') + 1);
+    }
     static bool sameFolder(int a, int b) {
         struct stat sa, sb;
         return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -227,6 +236,8 @@ private:
     int injectCounted(const char* call, const QByteArray& name) {
         if (beforeCall)
             beforeCall(call);
+        if (failNameErrno && name == failName && failCall == call)
+            return -failNameErrno;
         const int n = ++calls;
         if (logging) {
             std::lock_guard lock(m_mutex);
