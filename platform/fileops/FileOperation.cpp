@@ -246,9 +246,7 @@ int SHFileOperationA(SHFILEOPSTRUCTA* operation) {
     if (call.sources.isEmpty())
         return 0; // nothing to do, and nothing shown
 
-    std::shared_ptr<IOperationWindows> windows = operationWindows();
-    if (!windows)
-        windows = safeOperationWindows();
+    const std::shared_ptr<IOperationWindows> windows = windowsForOperation();
     bool aborted = false;
     int result = kernel::ERROR_INVALID_PARAMETER;
     switch (operation->wFunc) {

@@ -1,6 +1,9 @@
 #include "platform/fileops/OperationRunner.h"
 
 #include "platform/kernel/SystemErrors.h"
+#include "platform/ui/shellwindows/ShellWindows.h"
+
+#include <QApplication>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -107,6 +110,17 @@ IFileSystem& operationFileSystem() {
 }
 
 std::shared_ptr<IOperationWindows> safeOperationWindows() { return std::make_shared<SafeWindows>(); }
+
+std::shared_ptr<IOperationWindows> windowsForOperation() {
+    if (std::shared_ptr<IOperationWindows> installed = operationWindows())
+        return installed;
+    // The engine knows only the interface; the Qt windows are the default
+    // wherever widgets can be shown (on the GUI thread of a widget application).
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+        QThread::currentThread() == QCoreApplication::instance()->thread())
+        return std::make_shared<shellwindows::ShellWindows>();
+    return safeOperationWindows();
+}
 
 int runOperation(IOperationWindows& windows, const RunOptions& options, bool& aborted, const OperationWork& work) {
     OperationProgress progress(options.kind);

@@ -37,5 +37,8 @@ inline constexpr int kProgressDelayMs = 300;
 // Windows that give the safe answers when none are installed: nothing is
 // confirmed, errors cancel, messages go to the log.
 std::shared_ptr<IOperationWindows> safeOperationWindows();
+// The installed windows; else the Qt windows on the GUI thread of a widget
+// application; else the safe ones.
+std::shared_ptr<IOperationWindows> windowsForOperation();
 
 } // namespace fileops

@@ -72,9 +72,10 @@ public:
     virtual void closeProgress() = 0;
 };
 
-// The windows every operation uses; the Qt windows install themselves at
-// start-up, tests install a scripted implementation. None installed: the
-// answers are the safe ones (no confirmation given, errors cancel).
+// The windows every operation uses; tests install a scripted implementation.
+// None installed: the Qt windows of platform/ui/shellwindows on the GUI
+// thread of a widget application, else the safe answers (nothing is
+// confirmed, errors cancel).
 void setOperationWindows(std::shared_ptr<IOperationWindows> windows);
 std::shared_ptr<IOperationWindows> operationWindows();
 

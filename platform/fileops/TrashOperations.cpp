@@ -33,10 +33,7 @@ bool isFolder(const QByteArray& path) {
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::shared_ptr<IOperationWindows> windowsOrSafe() {
-    std::shared_ptr<IOperationWindows> windows = operationWindows();
-    return windows ? windows : safeOperationWindows();
-}
+std::shared_ptr<IOperationWindows> windowsOrSafe() { return windowsForOperation(); }
 
 struct Restore {
     QByteArray trashed;     // the item inside the trash
