@@ -141,6 +141,7 @@ int copyOrMove(const FileOperationCall& call, IOperationWindows& windows, bool& 
     options.noConfirmation = call.flags & FOF_NOCONFIRMATION;
     options.noErrorUi = call.flags & FOF_NOERRORUI;
     options.renameOnCollision = call.flags & FOF_RENAMEONCOLLISION;
+    options.workers = 2;
     const bool move = call.operation == FO_MOVE;
     RunOptions run;
     run.kind = move ? OperationKind::Move : OperationKind::Copy;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fileops {
@@ -63,6 +64,9 @@ ErrorAnswer FileOperationEngine::reportError(const QByteArray& hostPath, int neg
 }
 
 ErrorAnswer FileOperationEngine::reportErrorAt(const QString& shownPath, int negErrno) {
+    std::lock_guard lock(m_errorMutex);
+    if (m_stopped.load())
+        return ErrorAnswer::Cancel; // the other thread already ended the operation
     const kernel::DWORD code = kernel::winErrorFromErrno(-negErrno);
     if (code == kernel::ERROR_DISK_FULL) {
         // A full disk ends the operation: what is complete stays complete.
@@ -87,6 +91,7 @@ ErrorAnswer FileOperationEngine::reportErrorAt(const QString& shownPath, int neg
 }
 
 void FileOperationEngine::cancelAll() {
+    std::lock_guard lock(m_errorMutex);
     m_aborted = true;
     m_stopped = true;
     m_result = kernel::ERROR_CANCELLED;
@@ -474,6 +479,9 @@ bool FileOperationEngine::copyFolderContents(Mode mode, const Folder& from, cons
     index.loaded = fresh; // a folder we just made holds nothing but what we put there
     bool complete = true;
     std::vector<QByteArray> movedFiles; // copied files whose sources go once the copies are durable
+    // Plain files for the copying threads (only into a folder we made).
+    std::vector<std::pair<QByteArray, struct stat>> freshFiles;
+    const bool parallel = fresh && mode != Mode::Move && m_options.workers > 1 && entries.size() >= 32;
     for (const DirEntry& e : entries) {
         if (stopped()) {
             complete = false;
@@ -485,12 +493,30 @@ bool FileOperationEngine::copyFolderContents(Mode mode, const Folder& from, cons
             complete = false;
             continue;
         }
+        if (parallel && S_ISREG(st.st_mode)) {
+            freshFiles.push_back({e.name, st});
+            continue;
+        }
         m_progress.setCurrentFile(kernel::hostNameToWide(e.name));
         const Outcome outcome = transferItem(mode, from, e.name, st, to, index, e.name, ancestors);
         if (outcome == Outcome::Failed)
             complete = false;
         else if (outcome == Outcome::Done && mode == Mode::MoveByCopy && !S_ISDIR(st.st_mode))
             movedFiles.push_back(e.name);
+    }
+    if (!freshFiles.empty()) {
+        const std::vector<bool> copied = copyFreshFiles(from, to, freshFiles);
+        for (std::size_t i = 0; i < freshFiles.size(); ++i) {
+            if (!copied[i]) {
+                complete = false;
+                continue;
+            }
+            const QByteArray& name = freshFiles[i].first;
+            index.byFolded[folded(name)] = name;
+            announceChange(ChangeKind::Created, kernel::joinHostPath(to.hostPath, name));
+            if (mode == Mode::MoveByCopy)
+                movedFiles.push_back(name);
+        }
     }
     if (!movedFiles.empty()) {
         // One sync makes the whole batch durable before any source goes.
@@ -505,6 +531,30 @@ bool FileOperationEngine::copyFolderContents(Mode mode, const Folder& from, cons
         }
     }
     return complete;
+}
+
+std::vector<bool> FileOperationEngine::copyFreshFiles(const Folder& from, const Folder& to,
+                                                      const std::vector<std::pair<QByteArray, struct stat>>& files) {
+    std::vector<char> copied(files.size(), 0); // not vector<bool>: threads write neighbouring entries
+    const int workers = std::max(1, m_options.workers);
+    auto share = [&](int worker) {
+        for (std::size_t i = std::size_t(worker); i < files.size(); i += std::size_t(workers)) {
+            if (stopped())
+                return;
+            const auto& [name, st] = files[i];
+            if (worker == 0)
+                m_progress.setCurrentFile(kernel::hostNameToWide(name));
+            copied[i] = copyFile(from, name, st, to, name, false);
+            m_progress.itemDone();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int w = 1; w < workers; ++w)
+        helpers.emplace_back(share, w);
+    share(0);
+    for (std::thread& t : helpers)
+        t.join();
+    return std::vector<bool>(copied.begin(), copied.end());
 }
 
 int FileOperationEngine::copyData(int fromFd, int toFd) {

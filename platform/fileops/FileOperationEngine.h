@@ -17,6 +17,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <atomic>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -26,6 +28,9 @@ struct EngineOptions {
     bool noConfirmation = false;    // replace and merge without asking
     bool noErrorUi = false;         // an error stops the operation without a question
     bool renameOnCollision = false; // an existing name makes the new item "Kopie von <Name>"
+    // Threads that copy the files of a folder the engine made itself (no
+    // name there can meet an existing one); small files copy faster side by side.
+    int workers = 1;
 };
 
 class FileOperationEngine {
@@ -45,14 +50,14 @@ public:
 
     // The first error (a system error code), ERROR_CANCELLED after a cancel, 0.
     kernel::DWORD result() const { return m_result; }
-    bool aborted() const { return m_aborted; }
+    bool aborted() const { return m_aborted.load(); }
 
     // Reports an error for one item and returns what to do (asking when
     // allowed). Used by the trash, which shares the engine's error handling.
     ErrorAnswer reportError(const QByteArray& hostPath, int negErrno);
     ErrorAnswer reportErrorAt(const QString& shownPath, int negErrno);
     void setKind(OperationKind kind) { m_kind = kind; }
-    bool stopped() const { return m_stopped || m_progress.cancelled(); }
+    bool stopped() const { return m_stopped.load() || m_progress.cancelled(); }
 
 private:
     struct Folder {
@@ -78,6 +83,10 @@ private:
                          std::vector<std::pair<dev_t, ino_t>>& ancestors);
     bool copyFolderContents(Mode mode, const Folder& from, const Folder& to, bool fresh,
                             std::vector<std::pair<dev_t, ino_t>>& ancestors);
+    // Copies plain files into a folder the engine made (no names to meet);
+    // true for each file copied.
+    std::vector<bool> copyFreshFiles(const Folder& from, const Folder& to,
+                                     const std::vector<std::pair<QByteArray, struct stat>>& files);
     bool copyFile(const Folder& from, const QByteArray& name, const struct stat& st, const Folder& to,
                   const QByteArray& finalName, bool replacing);
     bool copyLink(const Folder& from, const QByteArray& name, const struct stat& st, const Folder& to,
@@ -103,9 +112,11 @@ private:
     OperationProgress& m_progress;
     EngineOptions m_options;
     OperationKind m_kind = OperationKind::Copy;
+    // Errors may come from two copying threads at once: one at a time.
+    std::recursive_mutex m_errorMutex;
     kernel::DWORD m_result = kernel::ERROR_SUCCESS;
-    bool m_aborted = false;
-    bool m_stopped = false;
+    std::atomic<bool> m_aborted{false};
+    std::atomic<bool> m_stopped{false};
     bool m_replaceAll = false, m_replaceNone = false, m_mergeAll = false;
     bool m_lookupFailed = false; // set by findExisting when the folder could not be listed
     bool m_root = false;

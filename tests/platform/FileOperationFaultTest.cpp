@@ -30,6 +30,18 @@ class FaultTable : public TempTreeTest {
 protected:
     const QByteArray kOld = "old content of a";
 
+    // The tables build a thousand trees: in memory where the machine has it.
+    void SetUp() override {
+        m_previousTmp = qgetenv("TMPDIR");
+        if (::access("/dev/shm", W_OK) == 0)
+            qputenv("TMPDIR", "/dev/shm");
+        TempTreeTest::SetUp();
+    }
+    void TearDown() override {
+        drive.reset();
+        qputenv("TMPDIR", m_previousTmp);
+    }
+
     void buildTree() override {
         drive->makeDir("src");
         drive->makeDir("src/sub");
@@ -41,6 +53,9 @@ protected:
         drive->makeFile("dst/a.txt", kOld);
         original = picture(drive->host("src"));
     }
+
+    QByteArray m_previousTmp;
+    int workers = 1;
 
     std::vector<QByteArray> sources() const {
         return {drive->host("src/a.txt"), drive->host("src/b.txt"), drive->host("src/sub")};
@@ -55,7 +70,9 @@ protected:
         ScriptedWindows windows;
         windows.errorAnswer = answer;
         OperationProgress progress;
-        FileOperationEngine engine(fs, windows, progress);
+        EngineOptions options;
+        options.workers = workers;
+        FileOperationEngine engine(fs, windows, progress, options);
         if (move)
             engine.move(sources(), drive->host("dst"));
         else
@@ -94,6 +111,34 @@ TEST_F(FaultTable, CopyWithEveryCallFailingOnce) {
             if (HasFailure())
                 return;
             resetTree();
+        }
+    }
+}
+
+TEST_F(FaultTable, CopyWithTwoWorkersWithEveryCallFailingOnce) {
+    // Enough files in one folder that the two copying threads share them.
+    auto many = [this] {
+        drive->makeDir("src/sub/many");
+        for (int i = 0; i < 40; ++i)
+            drive->makeFile("src/sub/many/f" + QByteArray::number(i), bytes(100 + i, i));
+        original = picture(drive->host("src"));
+    };
+    many();
+    workers = 2;
+    const int calls = run(false, 0, Fault::None, ErrorAnswer::Skip);
+    ASSERT_GT(calls, 400);
+    ASSERT_EQ(picture(drive->host("dst/sub/many")).size(), 40);
+    for (const Fault fault : {Fault::IoError, Fault::NoSpace}) {
+        for (int n = 1; n <= calls + 1; ++n) {
+            resetTree();
+            many();
+            const ErrorAnswer answer = kAnswers[n % 3];
+            SCOPED_TRACE(testing::Message() << faultName(fault) << " at call " << n << ", " << answerName(answer));
+            run(false, n, fault, answer);
+            EXPECT_EQ(picture(drive->host("src")), original) << "a copy changed its source";
+            expectTargetComplete();
+            if (HasFailure())
+                return;
         }
     }
 }
