@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::size_t kCopyChunk = 4 << 20; // small enough that a cancel is seen within 100 ms
 constexpr std::size_t kBufferSize = 1 << 20;
+// Returned by an attempt that wants to be run again at once (no errno value).
+constexpr int kAnotherWay = -(1 << 20);
 
 QByteArray parentOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
@@ -108,6 +110,8 @@ template <typename F> bool FileOperationEngine::withRetry(const QByteArray& host
         const int rc = attempt();
         if (rc == 0)
             return true;
+        if (rc == kAnotherWay)
+            continue; // the attempt chose another way and asks to be run again
         if (rc == -ECANCELED && m_progress.cancelled()) {
             cancelAll();
             return false;
@@ -184,6 +188,11 @@ FileFacts FileOperationEngine::facts(const Folder& folder, const QByteArray& nam
     f.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
     f.isFolder = S_ISDIR(st.st_mode);
     return f;
+}
+
+// Ownership is kept when running as root; what we make is ours already.
+bool FileOperationEngine::ownerDiffers(const struct stat& st) const {
+    return m_root && (st.st_uid != ::geteuid() || st.st_gid != ::getegid());
 }
 
 // ---- copy and move --------------------------------------------------------
@@ -557,10 +566,13 @@ std::vector<bool> FileOperationEngine::copyFreshFiles(const Folder& from, const 
     return std::vector<bool>(copied.begin(), copied.end());
 }
 
-int FileOperationEngine::copyData(int fromFd, int toFd) {
+int FileOperationEngine::copyData(int fromFd, int toFd, std::uint64_t size) {
     bool rangeCopy = true;
     std::unique_ptr<char[]> buffer;
-    for (;;) {
+    // The file is copied as its size was when opened; asking once more for
+    // the end would cost every small file a call. Files that claim no size
+    // (as some of the kernel's do) are read to their end.
+    for (std::uint64_t done = 0; size == 0 || done < size;) {
         if (m_progress.cancelled())
             return -ECANCELED;
         ssize_t n;
@@ -587,8 +599,10 @@ int FileOperationEngine::copyData(int fromFd, int toFd) {
             return int(n);
         if (n == 0)
             return 0;
+        done += std::uint64_t(n);
         m_progress.addDone(std::uint64_t(n));
     }
+    return 0;
 }
 
 bool FileOperationEngine::copyFile(const Folder& from, const QByteArray& name, const struct stat& st,
@@ -610,13 +624,22 @@ bool FileOperationEngine::copyFile(const Folder& from, const QByteArray& name, c
         if (!S_ISREG(now.st_mode) || !sameFile(now, st))
             return -ENOENT; // replaced by something else since it was listed
 
-        const QByteArray temporary = newTemporaryName();
+        // A new file is written unnamed and gets its name only when complete;
+        // where the file system cannot do that, and to replace a file, it is
+        // written under a temporary name and renamed.
+        const bool unnamed = !replacing && m_unnamedFiles.load();
+        const QByteArray temporary = unnamed ? QByteArray() : newTemporaryName();
         // Created with the source's rights at most (the umask may take more away).
-        Fd target(m_fs, m_fs.openAt(to.fd, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode & 0777));
+        Fd target(m_fs, unnamed ? m_fs.openAt(to.fd, ".", O_WRONLY | O_TMPFILE, mode & 0777)
+                                : m_fs.openAt(to.fd, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode & 0777));
+        if (unnamed && (target.get() == -EOPNOTSUPP || target.get() == -EISDIR || target.get() == -EINVAL)) {
+            m_unnamedFiles = false;
+            return kAnotherWay; // tried again at once under a temporary name
+        }
         if (!target.valid())
             return target.release();
-        int rc = copyData(source.get(), target.get());
-        if (rc == 0 && m_root)
+        int rc = copyData(source.get(), target.get(), std::uint64_t(now.st_size));
+        if (rc == 0 && ownerDiffers(st))
             rc = m_fs.chownAt(target.get(), {}, st.st_uid, st.st_gid);
         if (rc == 0 && (mode & ~0777 || (mode & m_umask)))
             rc = m_fs.chmod(target.get(), mode);
@@ -627,15 +650,26 @@ bool FileOperationEngine::copyFile(const Folder& from, const QByteArray& name, c
         // The old file is lost by the rename below: the new one must be on disk first.
         if (rc == 0 && replacing)
             rc = m_fs.fsync(target.get());
-        const int closed = target.closeNow(); // an error at close is an error of the copy
-        if (rc == 0)
-            rc = closed;
-        if (rc == 0)
-            rc = m_fs.renameAt(to.fd, temporary, to.fd, finalName, !replacing);
-        if (rc != 0) {
-            m_fs.unlinkAt(to.fd, temporary);
-            counted = m_progress.bytesDone() - before;
+        if (unnamed) {
+            if (rc == 0)
+                rc = m_fs.linkAt(target.get(), to.fd, finalName);
+            const int closed = target.closeNow();
+            if (rc == 0 && closed != 0) {
+                // An error at close: the file we just named may lack data.
+                m_fs.unlinkAt(to.fd, finalName);
+                rc = closed;
+            }
+        } else {
+            const int closed = target.closeNow(); // an error at close is an error of the copy
+            if (rc == 0)
+                rc = closed;
+            if (rc == 0)
+                rc = m_fs.renameAt(to.fd, temporary, to.fd, finalName, !replacing);
+            if (rc != 0)
+                m_fs.unlinkAt(to.fd, temporary);
         }
+        if (rc != 0)
+            counted = m_progress.bytesDone() - before;
         return rc;
     });
 }
@@ -651,7 +685,7 @@ bool FileOperationEngine::copyLink(const Folder& from, const QByteArray& name, c
             return rc;
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         int rc = m_fs.setTimesAt(to.fd, temporary, times);
-        if (rc == 0 && m_root)
+        if (rc == 0 && ownerDiffers(st))
             rc = m_fs.chownAt(to.fd, temporary, st.st_uid, st.st_gid);
         if (rc == 0)
             rc = m_fs.renameAt(to.fd, temporary, to.fd, finalName, !replacing);
@@ -677,7 +711,7 @@ bool FileOperationEngine::copySpecial(const Folder& from, const QByteArray& name
             return rc;
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         int rc = m_fs.setTimesAt(to.fd, temporary, times);
-        if (rc == 0 && m_root)
+        if (rc == 0 && ownerDiffers(st))
             rc = m_fs.chownAt(to.fd, temporary, st.st_uid, st.st_gid);
         if (rc == 0)
             rc = m_fs.renameAt(to.fd, temporary, to.fd, finalName, !replacing);
@@ -689,7 +723,7 @@ bool FileOperationEngine::copySpecial(const Folder& from, const QByteArray& name
 
 int FileOperationEngine::applyFolderAttributes(int fd, const struct stat& st) {
     int rc = 0;
-    if (m_root)
+    if (ownerDiffers(st))
         rc = m_fs.chownAt(fd, {}, st.st_uid, st.st_gid);
     if (rc == 0)
         rc = m_fs.chmod(fd, st.st_mode & (m_root ? 07777 : 0777));

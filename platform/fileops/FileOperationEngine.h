@@ -93,7 +93,8 @@ private:
                   const QByteArray& finalName, bool replacing);
     bool copySpecial(const Folder& from, const QByteArray& name, const struct stat& st,
                      const Folder& to, const QByteArray& finalName, bool replacing);
-    int copyData(int fromFd, int toFd);
+    int copyData(int fromFd, int toFd, std::uint64_t size);
+    bool ownerDiffers(const struct stat& st) const;
     int applyFolderAttributes(int fd, const struct stat& st);
     bool removeItem(const Folder& parent, const QByteArray& name, bool isFolder);
 
@@ -118,6 +119,7 @@ private:
     std::atomic<bool> m_aborted{false};
     std::atomic<bool> m_stopped{false};
     bool m_replaceAll = false, m_replaceNone = false, m_mergeAll = false;
+    std::atomic<bool> m_unnamedFiles{true}; // O_TMPFILE works here (until shown otherwise)
     bool m_lookupFailed = false; // set by findExisting when the folder could not be listed
     bool m_root = false;
     mode_t m_umask = 022;

@@ -103,6 +103,14 @@ public:
     int symlinkAt(const QByteArray& target, int dirFd, const QByteArray& name) override {
         return result(::symlinkat(target.constData(), dirFd, name.constData()));
     }
+    int linkAt(int fd, int dirFd, const QByteArray& name) override {
+        // Through /proc, which needs no privilege (an empty path would).
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        int rc = ::linkat(AT_FDCWD, self.constData(), dirFd, name.constData(), AT_SYMLINK_FOLLOW);
+        if (rc != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
+            rc = ::linkat(fd, "", dirFd, name.constData(), AT_EMPTY_PATH);
+        return result(rc);
+    }
     int mknodAt(int dirFd, const QByteArray& name, mode_t mode, dev_t device) override {
         return result(::mknodat(dirFd, name.constData(), mode, device));
     }

@@ -46,6 +46,9 @@ public:
     // The link's target; -errno on failure.
     virtual int readLinkAt(int dirFd, const QByteArray& name, QByteArray& target) = 0;
     virtual int symlinkAt(const QByteArray& target, int dirFd, const QByteArray& name) = 0;
+    // Gives the unnamed file `fd` (opened with O_TMPFILE) the name `name`;
+    // an existing name fails with -EEXIST.
+    virtual int linkAt(int fd, int dirFd, const QByteArray& name) = 0;
     // mknodat(2) for FIFOs (and device files when privileged).
     virtual int mknodAt(int dirFd, const QByteArray& name, mode_t mode, dev_t device) = 0;
     // utimensat(2) without following links (times[0] access, times[1] modification).

@@ -151,19 +151,34 @@ TEST_F(EngineRules, AMoveWithinOneFileSystemRenamesAndNeverReplacesUnasked) {
     EXPECT_GE(log.indexOf("fsync"), 0);
 }
 
-TEST_F(EngineRules, FilesAreWrittenUnderATemporaryNameAndSyncedOnlyToReplace) {
+TEST_F(EngineRules, FilesGetTheirNameOnlyWhenCompleteAndAreSyncedOnlyToReplace) {
+    // A new file is written unnamed and then linked under its name.
     fs.logging = true;
     engine().copy({h("src/a.txt")}, h("dst"));
     QString log = fs.log.join('\n');
-    EXPECT_TRUE(log.contains(QRegularExpression("openAt \\.velmora-\\w+\\.part"))) << log.toStdString();
-    EXPECT_TRUE(log.contains("renameAt a.txt"));
+    EXPECT_LT(log.indexOf("openAt ."), log.indexOf("linkAt a.txt")) << log.toStdString();
     EXPECT_FALSE(log.contains("fsync")) << "a plain new copy needs no sync";
 
+    // A replacement is written under a temporary name, synced, then renamed over the old file.
     fs.log.clear();
-    engine().copy({h("src/a.txt")}, h("dst")); // replaces (the script says "Ja")
+    engine().copy({h("src/a.txt")}, h("dst")); // the script says "Ja"
     log = fs.log.join('\n');
+    EXPECT_TRUE(log.contains(QRegularExpression("openAt \\.velmora-\\w+\\.part"))) << log.toStdString();
     EXPECT_GE(log.indexOf("fsync"), 0);
     EXPECT_LT(log.indexOf("fsync"), log.indexOf("renameAt replacing a.txt")) << log.toStdString();
+
+    // A file system that cannot make unnamed files: temporary names, renamed without replacing.
+    FaultyFileSystem plain;
+    plain.failCall = "openAt";
+    plain.failName = ".";
+    plain.failNameErrno = EOPNOTSUPP;
+    plain.logging = true;
+    FileOperationEngine(plain, windows, progress).copy({h("src/sub")}, h("dst"));
+    log = plain.log.join('\n');
+    EXPECT_TRUE(log.contains(QRegularExpression("openAt \\.velmora-\\w+\\.part"))) << log.toStdString();
+    EXPECT_TRUE(log.contains("renameAt c.txt"));
+    EXPECT_EQ(content("dst/sub/c.txt"), "sea");
+    EXPECT_EQ(picture(h("dst")).keys(), (QList<QByteArray>{"a.txt", "sub", "sub/c.txt"}));
 }
 
 TEST_F(EngineRules, CancelInTheMiddleOfALargeFileKeepsTheSourceAndLeavesNoPart) {
@@ -307,7 +322,7 @@ TEST_F(EngineRules, AFullDiskStopsWithItsMessageAndKeepsWhatIsComplete) {
     int ranges = 0;
     FaultyFileSystem full;
     full.beforeCall = [&](const char* call) {
-        if (std::strcmp(call, "copyFileRange") == 0 && ++ranges == 3)
+        if (std::strcmp(call, "copyFileRange") == 0 && ++ranges == 2)
             full.failAt = full.calls + 1; // this very call fails
     };
     full.fault = Fault::NoSpace;
@@ -315,7 +330,7 @@ TEST_F(EngineRules, AFullDiskStopsWithItsMessageAndKeepsWhatIsComplete) {
     e.copy({h("src/a.txt"), h("src/b.txt"), h("src/d.txt")}, h("dst"));
     EXPECT_EQ(e.result(), kernel::ERROR_DISK_FULL);
     EXPECT_EQ(windows.asked, QStringList{"message:" + kernel::SysErrorText(kernel::ERROR_DISK_FULL)});
-    // a.txt was complete (copy, then the end of data); b.txt failed; d.txt was never begun.
+    // a.txt was complete; b.txt failed; d.txt was never begun.
     EXPECT_EQ(picture(h("dst")).keys(), QList<QByteArray>{"a.txt"});
     EXPECT_EQ(content("dst/a.txt"), "new a");
 }

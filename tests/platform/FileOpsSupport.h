@@ -189,6 +189,10 @@ public:
         if (const int e = inject("symlinkAt", name)) return e;
         return real().symlinkAt(target, dir, name);
     }
+    int linkAt(int fd, int dir, const QByteArray& name) override {
+        if (const int e = inject("linkAt", name)) return e;
+        return real().linkAt(fd, dir, name);
+    }
     int mknodAt(int dir, const QByteArray& name, mode_t mode, dev_t dev) override {
         if (const int e = inject("mknodAt", name)) return e;
         return real().mknodAt(dir, name, mode, dev);
