@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <fcntl.h>
 #include <thread>
@@ -19,7 +20,9 @@ namespace fileops {
 
 namespace {
 
-constexpr std::size_t kCopyChunk = 4 << 20; // small enough that a cancel is seen within 100 ms
+// Data is copied in chunks that take about 20 ms each, so that a cancel is
+// seen well within 100 ms, on a fast disk as on a slow stick.
+constexpr std::size_t kFirstChunk = 4 << 20, kSmallestChunk = 256 << 10, kLargestChunk = 64 << 20;
 constexpr std::size_t kBufferSize = 1 << 20;
 // Returned by an attempt that wants to be run again at once (no errno value).
 constexpr int kAnotherWay = -(1 << 20);
@@ -569,6 +572,7 @@ std::vector<bool> FileOperationEngine::copyFreshFiles(const Folder& from, const 
 int FileOperationEngine::copyData(int fromFd, int toFd, std::uint64_t size) {
     bool rangeCopy = true;
     std::unique_ptr<char[]> buffer;
+    std::size_t chunk = kFirstChunk;
     // The file is copied as its size was when opened; asking once more for
     // the end would cost every small file a call. Files that claim no size
     // (as some of the kernel's do) are read to their end.
@@ -576,8 +580,9 @@ int FileOperationEngine::copyData(int fromFd, int toFd, std::uint64_t size) {
         if (m_progress.cancelled())
             return -ECANCELED;
         ssize_t n;
+        const auto started = std::chrono::steady_clock::now();
         if (rangeCopy) {
-            n = m_fs.copyFileRange(fromFd, toFd, kCopyChunk);
+            n = m_fs.copyFileRange(fromFd, toFd, chunk);
             if (n == -EXDEV || n == -ENOSYS || n == -EINVAL || n == -EOPNOTSUPP) {
                 rangeCopy = false; // not between these two: plain reads and writes go on
                 continue;
@@ -601,6 +606,13 @@ int FileOperationEngine::copyData(int fromFd, int toFd, std::uint64_t size) {
             return 0;
         done += std::uint64_t(n);
         m_progress.addDone(std::uint64_t(n));
+        if (rangeCopy && std::size_t(n) == chunk) {
+            const auto took = std::chrono::steady_clock::now() - started;
+            if (took > std::chrono::milliseconds(40))
+                chunk = std::max(kSmallestChunk, chunk / 2);
+            else if (took < std::chrono::milliseconds(10))
+                chunk = std::min(kLargestChunk, chunk * 2);
+        }
     }
     return 0;
 }
