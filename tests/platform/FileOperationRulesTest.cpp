@@ -1,5 +1,6 @@
 // The engine's rules, each with the cases that would show it broken.
 
+#include "platform/fileops/ChangeAnnouncer.h"
 #include "platform/fileops/FileOperationEngine.h"
 #include "platform/kernel/SystemErrors.h"
 
@@ -368,6 +369,31 @@ TEST_F(EngineRules, ADeleteRemovesTheTreeAndKeepsWhatItCouldNotRemove) {
     e.remove({h("src")});
     EXPECT_EQ(picture(h("src")).keys(), (QList<QByteArray>{"sub", "sub/keep.txt"}));
     EXPECT_NE(e.result(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EngineRules, EveryChangeIsAnnounced) {
+    std::vector<std::tuple<ChangeKind, QByteArray, QByteArray>> heard;
+    std::mutex mutex;
+    setChangeAnnouncer([&](ChangeKind kind, const QByteArray& path, const QByteArray& newPath) {
+        std::lock_guard lock(mutex);
+        heard.emplace_back(kind, path.mid(drive->hostRoot().size()), newPath.mid(drive->hostRoot().size()));
+    });
+    engine().copy({h("src/sub")}, h("dst"));
+    engine().move({h("src/a.txt")}, h("dst"));
+    engine().remove({h("dst/sub")});
+    setChangeAnnouncer(nullptr);
+    using Heard = std::tuple<ChangeKind, QByteArray, QByteArray>;
+    EXPECT_EQ(heard, (std::vector<Heard>{
+                         {ChangeKind::FolderCreated, "/dst/sub", ""},
+                         {ChangeKind::Created, "/dst/sub/c.txt", ""},
+                         {ChangeKind::Renamed, "/src/a.txt", "/dst/a.txt"},
+                         {ChangeKind::Deleted, "/dst/sub/c.txt", ""},
+                         {ChangeKind::FolderDeleted, "/dst/sub", ""},
+                     }));
 }
 
 } // namespace
