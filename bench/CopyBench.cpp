@@ -14,11 +14,11 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-#include <spawn.h>
-#include <sys/wait.h>
 
 extern char** environ;
 
@@ -36,13 +36,19 @@ QByteArray g_root;
 class QuietWindows : public IOperationWindows {
 public:
     bool confirmDelete(DeleteQuestion, const QStringList&) override { return true; }
-    ReplaceAnswer askReplace(const FileFacts&, const FileFacts&) override { return ReplaceAnswer::Cancel; }
-    MergeAnswer askMerge(const FileFacts&, const FileFacts&) override { return MergeAnswer::Cancel; }
+    ReplaceAnswer askReplace(const FileFacts&, const FileFacts&) override {
+        return ReplaceAnswer::Cancel;
+    }
+    MergeAnswer askMerge(const FileFacts&, const FileFacts&) override {
+        return MergeAnswer::Cancel;
+    }
     ErrorAnswer askError(OperationKind, const QString&, const QString& text) override {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
         return ErrorAnswer::Cancel;
     }
-    void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void showMessage(const QString& text) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
     QString askRestoreFolder(const QString&, const QString&) override { return {}; }
     bool shiftHeld() override { return false; }
     void showProgress(const ProgressSnapshot&, std::function<void()>) override {}
@@ -61,7 +67,9 @@ void writeFile(const QByteArray& path, std::int64_t size) {
         return b;
     }();
     for (std::int64_t done = 0; done < size;) {
-        const ssize_t n = ::write(fd, block.data(), std::size_t(std::min<std::int64_t>(size - done, std::int64_t(block.size()))));
+        const ssize_t n =
+            ::write(fd, block.data(),
+                    std::size_t(std::min<std::int64_t>(size - done, std::int64_t(block.size()))));
         if (n <= 0)
             std::abort();
         done += n;
@@ -83,8 +91,8 @@ void run(std::initializer_list<const char*> args) {
     argv.push_back(nullptr);
     pid_t pid;
     int status = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || ::waitpid(pid, &status, 0) < 0 ||
-        status != 0)
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
+        ::waitpid(pid, &status, 0) < 0 || status != 0)
         std::abort();
 }
 
@@ -112,8 +120,8 @@ double median(std::vector<double> v) {
 
 // Ours and the baseline take turns, so a change of the machine's load hits
 // both alike; each run starts with the target removed and the disk synced.
-void compare(const char* name, int runs, const QByteArray& target, const std::function<void()>& ours,
-             const std::function<void()>& baseline) {
+void compare(const char* name, int runs, const QByteArray& target,
+             const std::function<void()>& ours, const std::function<void()>& baseline) {
     std::vector<double> oursTimes, baselineTimes;
     for (int i = 0; i < runs; ++i) {
         removeTree(target);
@@ -122,8 +130,8 @@ void compare(const char* name, int runs, const QByteArray& target, const std::fu
         removeTree(target);
         ::sync();
         baselineTimes.push_back(seconds(baseline));
-        std::printf("%s run %d: ours %.0f ms, baseline %.0f ms\n", name, i + 1, oursTimes.back() * 1000,
-                    baselineTimes.back() * 1000);
+        std::printf("%s run %d: ours %.0f ms, baseline %.0f ms\n", name, i + 1,
+                    oursTimes.back() * 1000, baselineTimes.back() * 1000);
     }
     removeTree(target);
     std::printf("RATIO %s %.3f\n", name, median(oursTimes) / median(baselineTimes));
@@ -146,11 +154,17 @@ int main(int argc, char** argv) {
     ::sync();
 
     const QByteArray big = g_root + "/big.bin", bigTarget = g_root + "/out/big.bin";
-    compare("copy_big", 5, bigTarget, [&] { copyWithEngine(big, g_root + "/out"); },
-            [&] { run({"cp", big.constData(), bigTarget.constData()}); });
+    compare(
+        "copy_big", 5, bigTarget, [&] { copyWithEngine(big, g_root + "/out"); },
+        [&] {
+            run({"cp", big.constData(), bigTarget.constData()});
+        });
     const QByteArray small = g_root + "/small", smallTarget = g_root + "/out/small";
-    compare("copy_small", 7, smallTarget, [&] { copyWithEngine(small, g_root + "/out"); },
-            [&] { run({"cp", "-r", small.constData(), smallTarget.constData()}); });
+    compare(
+        "copy_small", 7, smallTarget, [&] { copyWithEngine(small, g_root + "/out"); },
+        [&] {
+            run({"cp", "-r", small.constData(), smallTarget.constData()});
+        });
     removeTree(g_root);
     return 0;
 }

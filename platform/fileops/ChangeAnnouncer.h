@@ -11,7 +11,8 @@ namespace fileops {
 enum class ChangeKind { Created, Deleted, Renamed, FolderCreated, FolderDeleted, FolderRenamed };
 
 // `newHostPath` is the new name of a renamed item, empty otherwise.
-void announceChange(ChangeKind kind, const QByteArray& hostPath, const QByteArray& newHostPath = {});
+void announceChange(ChangeKind kind, const QByteArray& hostPath,
+                    const QByteArray& newHostPath = {});
 
 using ChangeAnnouncer =
     std::function<void(ChangeKind kind, const QByteArray& hostPath, const QByteArray& newHostPath)>;

@@ -1,7 +1,7 @@
 #include "platform/fileops/FileOperation.h"
 
-#include "platform/fileops/FileOperationEngine.h"
 #include "platform/fileops/ChangeAnnouncer.h"
+#include "platform/fileops/FileOperationEngine.h"
 #include "platform/fileops/OperationRunner.h"
 #include "platform/fileops/Trash.h"
 #include "platform/kernel/CodePage.h"
@@ -30,7 +30,8 @@ QString lastComponent(const QString& windowsPath) {
     QString path = windowsPath;
     while (path.endsWith(QLatin1Char('\\')) || path.endsWith(QLatin1Char('/')))
         path.chop(1);
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
     return path.mid(cut + 1);
 }
 
@@ -65,7 +66,8 @@ std::optional<QByteArray> newNameTarget(const QString& windowsPath) {
         return std::nullopt;
     QStringList parentParts = parts->components;
     const QString name = parentParts.takeLast();
-    const kernel::HostPath folder = kernel::windowsToHost(kernel::joinWindowsPath(parts->drive, parentParts));
+    const kernel::HostPath folder =
+        kernel::windowsToHost(kernel::joinWindowsPath(parts->drive, parentParts));
     const std::optional<QByteArray> hostName = kernel::wideNameToHost(name);
     if (!folder.found() || !hostName || !isFolder(folder.hostPath))
         return std::nullopt;
@@ -82,7 +84,8 @@ void reportMissing(FileOperationEngine& engine, const QStringList& missing) {
 
 // Moves each item to its trash; items for which no trash is possible are
 // deleted for good after their own question.
-void trashItems(FileOperationEngine& engine, IOperationWindows& windows, const std::vector<QByteArray>& sources) {
+void trashItems(FileOperationEngine& engine, IOperationWindows& windows,
+                const std::vector<QByteArray>& sources) {
     engine.setKind(OperationKind::Trash);
     IFileSystem& fs = operationFileSystem();
     std::vector<QByteArray> withoutTrash;
@@ -93,7 +96,8 @@ void trashItems(FileOperationEngine& engine, IOperationWindows& windows, const s
         const std::optional<TrashDirectory> trash = trashDirectoryFor(fs, source);
         if (!trash) {
             withoutTrash.push_back(source);
-            withoutTrashNames.append(kernel::hostNameToWide(source.mid(source.lastIndexOf('/') + 1)));
+            withoutTrashNames.append(
+                kernel::hostNameToWide(source.mid(source.lastIndexOf('/') + 1)));
             continue;
         }
         for (;;) {
@@ -148,13 +152,14 @@ int copyOrMove(const FileOperationCall& call, IOperationWindows& windows, bool& 
     run.silent = call.flags & FOF_SILENT;
     run.engine = options;
     run.countPaths = sources.host;
-    return runOperation(windows, run, aborted, [&](FileOperationEngine& engine, IOperationWindows&) {
-        reportMissing(engine, sources.missing);
-        if (move)
-            engine.move(sources.host, targetPath, targetIsName);
-        else
-            engine.copy(sources.host, targetPath, targetIsName);
-    });
+    return runOperation(windows, run, aborted,
+                        [&](FileOperationEngine& engine, IOperationWindows&) {
+                            reportMissing(engine, sources.missing);
+                            if (move)
+                                engine.move(sources.host, targetPath, targetIsName);
+                            else
+                                engine.copy(sources.host, targetPath, targetIsName);
+                        });
 }
 
 int deleteItems(const FileOperationCall& call, IOperationWindows& windows, bool& aborted) {
@@ -162,7 +167,8 @@ int deleteItems(const FileOperationCall& call, IOperationWindows& windows, bool&
     // Shift held asks to delete for good, as does a delete without undo.
     const bool permanent = !(call.flags & FOF_ALLOWUNDO) || windows.shiftHeld();
     if (!(call.flags & FOF_NOCONFIRMATION) && !sources.names.isEmpty() &&
-        !windows.confirmDelete(permanent ? DeleteQuestion::Permanently : DeleteQuestion::ToTrash, sources.names)) {
+        !windows.confirmDelete(permanent ? DeleteQuestion::Permanently : DeleteQuestion::ToTrash,
+                               sources.names)) {
         aborted = true;
         return kernel::ERROR_CANCELLED;
     }
@@ -171,13 +177,14 @@ int deleteItems(const FileOperationCall& call, IOperationWindows& windows, bool&
     run.silent = call.flags & FOF_SILENT;
     run.engine.noErrorUi = call.flags & FOF_NOERRORUI;
     run.countPaths = sources.host;
-    return runOperation(windows, run, aborted, [&](FileOperationEngine& engine, IOperationWindows& asker) {
-        reportMissing(engine, sources.missing);
-        if (permanent)
-            engine.remove(sources.host);
-        else
-            trashItems(engine, asker, sources.host);
-    });
+    return runOperation(windows, run, aborted,
+                        [&](FileOperationEngine& engine, IOperationWindows& asker) {
+                            reportMissing(engine, sources.missing);
+                            if (permanent)
+                                engine.remove(sources.host);
+                            else
+                                trashItems(engine, asker, sources.host);
+                        });
 }
 
 int renameItem(const FileOperationCall& call, IOperationWindows& windows, bool& aborted) {
@@ -189,13 +196,14 @@ int renameItem(const FileOperationCall& call, IOperationWindows& windows, bool& 
     run.kind = OperationKind::Rename;
     run.silent = true;
     run.engine.noErrorUi = call.flags & FOF_NOERRORUI;
-    return runOperation(windows, run, aborted, [&](FileOperationEngine& engine, IOperationWindows&) {
-        reportMissing(engine, sources.missing);
-        if (!target)
-            engine.reportErrorAt(kernel::ansiToWide(call.target), -ENOENT);
-        else if (!sources.host.empty())
-            engine.rename(sources.host.front(), *target);
-    });
+    return runOperation(windows, run, aborted,
+                        [&](FileOperationEngine& engine, IOperationWindows&) {
+                            reportMissing(engine, sources.missing);
+                            if (!target)
+                                engine.reportErrorAt(kernel::ansiToWide(call.target), -ENOENT);
+                            else if (!sources.host.empty())
+                                engine.rename(sources.host.front(), *target);
+                        });
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -31,7 +31,9 @@ QByteArray parentOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
-QByteArray nameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+QByteArray nameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
 
 QString displayPath(const QByteArray& hostPath) {
     if (const auto windows = kernel::hostToWindows(hostPath))
@@ -39,7 +41,9 @@ QString displayPath(const QByteArray& hostPath) {
     return kernel::hostNameToWide(hostPath);
 }
 
-QString folded(const QByteArray& name) { return kernel::hostNameToWide(name).toCaseFolded(); }
+QString folded(const QByteArray& name) {
+    return kernel::hostNameToWide(name).toCaseFolded();
+}
 
 mode_t currentUmask() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -53,7 +57,9 @@ mode_t currentUmask() {
     return 022;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 } // namespace
 
@@ -126,7 +132,8 @@ template <typename F> bool FileOperationEngine::withRetry(const QByteArray& host
 
 // ---- names ----------------------------------------------------------------
 
-std::optional<QByteArray> FileOperationEngine::findExisting(const Folder& folder, FolderIndex& index,
+std::optional<QByteArray> FileOperationEngine::findExisting(const Folder& folder,
+                                                            FolderIndex& index,
                                                             const QByteArray& name) {
     if (!index.loaded) {
         std::vector<DirEntry> entries;
@@ -156,8 +163,8 @@ std::optional<QByteArray> FileOperationEngine::findExisting(const Folder& folder
     return *it;
 }
 
-QByteArray FileOperationEngine::freeCopyName(const Folder& folder, FolderIndex& index, const QByteArray& name,
-                                             bool keepBoth) {
+QByteArray FileOperationEngine::freeCopyName(const Folder& folder, FolderIndex& index,
+                                             const QByteArray& name, bool keepBoth) {
     QByteArray stem = name, extension;
     const qsizetype dot = name.lastIndexOf('.');
     if (dot > 0) {
@@ -182,13 +189,15 @@ QByteArray FileOperationEngine::newTemporaryName() {
     return ".velmora-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
 }
 
-FileFacts FileOperationEngine::facts(const Folder& folder, const QByteArray& name, const struct stat& st) const {
+FileFacts FileOperationEngine::facts(const Folder& folder, const QByteArray& name,
+                                     const struct stat& st) const {
     FileFacts f;
     f.name = kernel::hostNameToWide(name);
     f.folder = displayPath(folder.hostPath);
     f.hostPath = kernel::joinHostPath(folder.hostPath, name);
     f.size = std::uint64_t(st.st_size);
-    f.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    f.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
+                                                st.st_mtim.tv_nsec / 1000000);
     f.isFolder = S_ISDIR(st.st_mode);
     return f;
 }
@@ -212,8 +221,8 @@ void FileOperationEngine::move(const std::vector<QByteArray>& sources, const QBy
     transfer(Mode::Move, sources, target, targetIsName);
 }
 
-void FileOperationEngine::transfer(Mode mode, const std::vector<QByteArray>& sources, const QByteArray& target,
-                                   bool targetIsName) {
+void FileOperationEngine::transfer(Mode mode, const std::vector<QByteArray>& sources,
+                                   const QByteArray& target, bool targetIsName) {
     const QByteArray folderPath = targetIsName ? parentOf(target) : target;
     Folder to{-1, folderPath};
     Fd toFd;
@@ -249,11 +258,13 @@ void FileOperationEngine::transfer(Mode mode, const std::vector<QByteArray>& sou
         m_progress.setCurrentFile(kernel::hostNameToWide(name));
         const Folder from{parentFd.get(), parentPath};
         std::vector<std::pair<dev_t, ino_t>> ancestors;
-        transferItem(mode, from, name, st, to, index, targetIsName ? nameOf(target) : name, ancestors);
+        transferItem(mode, from, name, st, to, index, targetIsName ? nameOf(target) : name,
+                     ancestors);
     }
 }
 
-bool FileOperationEngine::refuseIntoItself(const std::vector<QByteArray>& sources, const Folder& target) {
+bool FileOperationEngine::refuseIntoItself(const std::vector<QByteArray>& sources,
+                                           const Folder& target) {
     QSet<QPair<quint64, quint64>> folders;
     for (const QByteArray& source : sources) {
         struct stat st;
@@ -286,11 +297,11 @@ bool FileOperationEngine::refuseIntoItself(const std::vector<QByteArray>& source
     return false;
 }
 
-FileOperationEngine::Outcome FileOperationEngine::transferItem(Mode mode, const Folder& from,
-                                                                const QByteArray& name, const struct stat& st,
-                                                                const Folder& to, FolderIndex& index,
-                                                                const QByteArray& wantedName,
-                                                                std::vector<std::pair<dev_t, ino_t>>& ancestors) {
+FileOperationEngine::Outcome
+FileOperationEngine::transferItem(Mode mode, const Folder& from, const QByteArray& name,
+                                  const struct stat& st, const Folder& to, FolderIndex& index,
+                                  const QByteArray& wantedName,
+                                  std::vector<std::pair<dev_t, ino_t>>& ancestors) {
     const QByteArray sourcePath = kernel::joinHostPath(from.hostPath, name);
     QByteArray finalName = wantedName;
     bool replacing = false, merging = false;
@@ -302,9 +313,10 @@ FileOperationEngine::Outcome FileOperationEngine::transferItem(Mode mode, const 
     if (existing) {
         struct stat ex, exFollowed;
         const bool exists = m_fs.statAt(to.fd, *existing, ex) == 0;
-        const bool same = exists && (sameFile(ex, st) || (!S_ISLNK(st.st_mode) &&
-                                                          m_fs.statAt(to.fd, *existing, exFollowed, true) == 0 &&
-                                                          sameFile(exFollowed, st)));
+        const bool same =
+            exists && (sameFile(ex, st) || (!S_ISLNK(st.st_mode) &&
+                                            m_fs.statAt(to.fd, *existing, exFollowed, true) == 0 &&
+                                            sameFile(exFollowed, st)));
         if (!exists) {
             // Gone since it was listed: take the name as it was asked for.
         } else if (same) {
@@ -365,7 +377,8 @@ FileOperationEngine::Outcome FileOperationEngine::transferItem(Mode mode, const 
         return Outcome::Failed;
     const QByteArray targetPath = kernel::joinHostPath(to.hostPath, finalName);
     const bool isFolder = S_ISDIR(st.st_mode);
-    bool movedAlone = false; // a single item moved across file systems (not within a folder's batch)
+    bool movedAlone =
+        false; // a single item moved across file systems (not within a folder's batch)
 
     // A move within one file system is a rename that never replaces by accident.
     if (mode == Mode::Move && !merging) {
@@ -382,8 +395,9 @@ FileOperationEngine::Outcome FileOperationEngine::transferItem(Mode mode, const 
                 // A file system without no-replace renames: check, then rename.
                 struct stat probe;
                 const int check = m_fs.statAt(to.fd, finalName, probe);
-                rc = check == 0 ? -EEXIST : check != -ENOENT ? check
-                                                             : m_fs.renameAt(from.fd, name, to.fd, finalName, false);
+                rc = check == 0         ? -EEXIST
+                     : check != -ENOENT ? check
+                                        : m_fs.renameAt(from.fd, name, to.fd, finalName, false);
             }
             if (rc == -EXDEV) {
                 crossDevice = true;
@@ -395,7 +409,8 @@ FileOperationEngine::Outcome FileOperationEngine::transferItem(Mode mode, const 
             return Outcome::Failed;
         if (!crossDevice) {
             index.byFolded[folded(finalName)] = finalName;
-            announceChange(isFolder ? ChangeKind::FolderRenamed : ChangeKind::Renamed, sourcePath, targetPath);
+            announceChange(isFolder ? ChangeKind::FolderRenamed : ChangeKind::Renamed, sourcePath,
+                           targetPath);
             m_progress.itemDone();
             m_progress.addDone(isFolder ? 0 : std::uint64_t(st.st_size));
             return Outcome::Done;
@@ -434,8 +449,8 @@ FileOperationEngine::Outcome FileOperationEngine::transferItem(Mode mode, const 
             }))
             return Outcome::Failed;
         ancestors.push_back(key);
-        const bool complete = copyFolderContents(mode, {source.get(), sourcePath}, {target.get(), targetPath},
-                                                 !merging, ancestors);
+        const bool complete = copyFolderContents(mode, {source.get(), sourcePath},
+                                                 {target.get(), targetPath}, !merging, ancestors);
         ancestors.pop_back();
         if (!merging)
             applyFolderAttributes(target.get(), st);
@@ -476,7 +491,8 @@ FileOperationEngine::Outcome FileOperationEngine::transferItem(Mode mode, const 
     return Outcome::Done;
 }
 
-bool FileOperationEngine::copyFolderContents(Mode mode, const Folder& from, const Folder& to, bool fresh,
+bool FileOperationEngine::copyFolderContents(Mode mode, const Folder& from, const Folder& to,
+                                             bool fresh,
                                              std::vector<std::pair<dev_t, ino_t>>& ancestors) {
     std::vector<DirEntry> entries;
     // A folder that cannot be listed is reported, never taken for an empty one.
@@ -485,7 +501,8 @@ bool FileOperationEngine::copyFolderContents(Mode mode, const Folder& from, cons
             return m_fs.listFolder(from.fd, entries);
         }))
         return false;
-    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
 
     FolderIndex index;
     index.loaded = fresh; // a folder we just made holds nothing but what we put there
@@ -493,7 +510,8 @@ bool FileOperationEngine::copyFolderContents(Mode mode, const Folder& from, cons
     std::vector<QByteArray> movedFiles; // copied files whose sources go once the copies are durable
     // Plain files for the copying threads (only into a folder we made).
     std::vector<std::pair<QByteArray, struct stat>> freshFiles;
-    const bool parallel = fresh && mode != Mode::Move && m_options.workers > 1 && entries.size() >= 32;
+    const bool parallel =
+        fresh && mode != Mode::Move && m_options.workers > 1 && entries.size() >= 32;
     for (const DirEntry& e : entries) {
         if (stopped()) {
             complete = false;
@@ -545,9 +563,11 @@ bool FileOperationEngine::copyFolderContents(Mode mode, const Folder& from, cons
     return complete;
 }
 
-std::vector<bool> FileOperationEngine::copyFreshFiles(const Folder& from, const Folder& to,
-                                                      const std::vector<std::pair<QByteArray, struct stat>>& files) {
-    std::vector<char> copied(files.size(), 0); // not vector<bool>: threads write neighbouring entries
+std::vector<bool>
+FileOperationEngine::copyFreshFiles(const Folder& from, const Folder& to,
+                                    const std::vector<std::pair<QByteArray, struct stat>>& files) {
+    std::vector<char> copied(files.size(),
+                             0); // not vector<bool>: threads write neighbouring entries
     const int workers = std::max(1, m_options.workers);
     auto share = [&](int worker) {
         for (std::size_t i = std::size_t(worker); i < files.size(); i += std::size_t(workers)) {
@@ -592,7 +612,8 @@ int FileOperationEngine::copyData(int fromFd, int toFd, std::uint64_t size) {
                 buffer.reset(new char[kBufferSize]);
             n = m_fs.read(fromFd, buffer.get(), kBufferSize);
             for (ssize_t written = 0; n > 0 && written < n;) {
-                const ssize_t w = m_fs.write(toFd, buffer.get() + written, std::size_t(n - written));
+                const ssize_t w =
+                    m_fs.write(toFd, buffer.get() + written, std::size_t(n - written));
                 if (w < 0)
                     return int(w);
                 if (w == 0)
@@ -617,8 +638,9 @@ int FileOperationEngine::copyData(int fromFd, int toFd, std::uint64_t size) {
     return 0;
 }
 
-bool FileOperationEngine::copyFile(const Folder& from, const QByteArray& name, const struct stat& st,
-                                   const Folder& to, const QByteArray& finalName, bool replacing) {
+bool FileOperationEngine::copyFile(const Folder& from, const QByteArray& name,
+                                   const struct stat& st, const Folder& to,
+                                   const QByteArray& finalName, bool replacing) {
     const QByteArray sourcePath = kernel::joinHostPath(from.hostPath, name);
     const mode_t mode = st.st_mode & (m_root ? 07777 : 0777);
     std::uint64_t counted = 0;
@@ -642,9 +664,12 @@ bool FileOperationEngine::copyFile(const Folder& from, const QByteArray& name, c
         const bool unnamed = !replacing && m_unnamedFiles.load();
         const QByteArray temporary = unnamed ? QByteArray() : newTemporaryName();
         // Created with the source's rights at most (the umask may take more away).
-        Fd target(m_fs, unnamed ? m_fs.openAt(to.fd, ".", O_WRONLY | O_TMPFILE, mode & 0777)
-                                : m_fs.openAt(to.fd, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode & 0777));
-        if (unnamed && (target.get() == -EOPNOTSUPP || target.get() == -EISDIR || target.get() == -EINVAL)) {
+        Fd target(m_fs, unnamed
+                            ? m_fs.openAt(to.fd, ".", O_WRONLY | O_TMPFILE, mode & 0777)
+                            : m_fs.openAt(to.fd, temporary,
+                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode & 0777));
+        if (unnamed &&
+            (target.get() == -EOPNOTSUPP || target.get() == -EISDIR || target.get() == -EINVAL)) {
             m_unnamedFiles = false;
             return kAnotherWay; // tried again at once under a temporary name
         }
@@ -686,8 +711,9 @@ bool FileOperationEngine::copyFile(const Folder& from, const QByteArray& name, c
     });
 }
 
-bool FileOperationEngine::copyLink(const Folder& from, const QByteArray& name, const struct stat& st,
-                                   const Folder& to, const QByteArray& finalName, bool replacing) {
+bool FileOperationEngine::copyLink(const Folder& from, const QByteArray& name,
+                                   const struct stat& st, const Folder& to,
+                                   const QByteArray& finalName, bool replacing) {
     return withRetry(kernel::joinHostPath(from.hostPath, name), [&]() -> int {
         QByteArray linkTarget;
         if (const int rc = m_fs.readLinkAt(from.fd, name, linkTarget); rc != 0)
@@ -707,18 +733,21 @@ bool FileOperationEngine::copyLink(const Folder& from, const QByteArray& name, c
     });
 }
 
-bool FileOperationEngine::copySpecial(const Folder& from, const QByteArray& name, const struct stat& st,
-                                      const Folder& to, const QByteArray& finalName, bool replacing) {
+bool FileOperationEngine::copySpecial(const Folder& from, const QByteArray& name,
+                                      const struct stat& st, const Folder& to,
+                                      const QByteArray& finalName, bool replacing) {
     const bool device = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
     if (S_ISSOCK(st.st_mode) || (device && !m_root)) {
         // Never opened: a socket cannot be copied, a device file only by root.
-        m_windows.showMessage(QStringLiteral("\"%1\" ist keine gewöhnliche Datei und wurde übersprungen.")
-                                  .arg(displayPath(kernel::joinHostPath(from.hostPath, name))));
+        m_windows.showMessage(
+            QStringLiteral("\"%1\" ist keine gewöhnliche Datei und wurde übersprungen.")
+                .arg(displayPath(kernel::joinHostPath(from.hostPath, name))));
         return false;
     }
     return withRetry(kernel::joinHostPath(from.hostPath, name), [&]() -> int {
         const QByteArray temporary = newTemporaryName();
-        if (const int rc = m_fs.mknodAt(to.fd, temporary, st.st_mode & (S_IFMT | 0777), device ? st.st_rdev : 0);
+        if (const int rc = m_fs.mknodAt(to.fd, temporary, st.st_mode & (S_IFMT | 0777),
+                                        device ? st.st_rdev : 0);
             rc != 0)
             return rc;
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -850,12 +879,14 @@ void FileOperationEngine::rename(const QByteArray& source, const QByteArray& new
                 struct stat probe;
                 const int check = m_fs.statAt(toFd.get(), newName, probe);
                 rc = check == 0 ? -EEXIST
-                                : check != -ENOENT ? check
-                                                   : m_fs.renameAt(fromFd.get(), name, toFd.get(), newName, false);
+                     : check != -ENOENT
+                         ? check
+                         : m_fs.renameAt(fromFd.get(), name, toFd.get(), newName, false);
             }
             return rc;
         }))
-        announceChange(S_ISDIR(st.st_mode) ? ChangeKind::FolderRenamed : ChangeKind::Renamed, source, newPath);
+        announceChange(S_ISDIR(st.st_mode) ? ChangeKind::FolderRenamed : ChangeKind::Renamed,
+                       source, newPath);
 }
 
 } // namespace fileops

@@ -41,8 +41,10 @@ public:
     // Copies or moves each host path into the existing folder `targetFolder`.
     // A single source whose target does not exist as a folder gets the
     // target's name instead (`targetIsName`).
-    void copy(const std::vector<QByteArray>& sources, const QByteArray& target, bool targetIsName = false);
-    void move(const std::vector<QByteArray>& sources, const QByteArray& target, bool targetIsName = false);
+    void copy(const std::vector<QByteArray>& sources, const QByteArray& target,
+              bool targetIsName = false);
+    void move(const std::vector<QByteArray>& sources, const QByteArray& target,
+              bool targetIsName = false);
     // Deletes each host path for good.
     void remove(const std::vector<QByteArray>& sources);
     // Gives `source` the full host path `newPath`, never replacing anything.
@@ -78,8 +80,9 @@ private:
                   bool targetIsName);
     bool refuseIntoItself(const std::vector<QByteArray>& sources, const Folder& target);
     // One item (file, link, special file or folder) into a target folder.
-    Outcome transferItem(Mode mode, const Folder& from, const QByteArray& name, const struct stat& st,
-                         const Folder& to, FolderIndex& index, const QByteArray& wantedName,
+    Outcome transferItem(Mode mode, const Folder& from, const QByteArray& name,
+                         const struct stat& st, const Folder& to, FolderIndex& index,
+                         const QByteArray& wantedName,
                          std::vector<std::pair<dev_t, ino_t>>& ancestors);
     bool copyFolderContents(Mode mode, const Folder& from, const Folder& to, bool fresh,
                             std::vector<std::pair<dev_t, ino_t>>& ancestors);
@@ -87,10 +90,10 @@ private:
     // true for each file copied.
     std::vector<bool> copyFreshFiles(const Folder& from, const Folder& to,
                                      const std::vector<std::pair<QByteArray, struct stat>>& files);
-    bool copyFile(const Folder& from, const QByteArray& name, const struct stat& st, const Folder& to,
-                  const QByteArray& finalName, bool replacing);
-    bool copyLink(const Folder& from, const QByteArray& name, const struct stat& st, const Folder& to,
-                  const QByteArray& finalName, bool replacing);
+    bool copyFile(const Folder& from, const QByteArray& name, const struct stat& st,
+                  const Folder& to, const QByteArray& finalName, bool replacing);
+    bool copyLink(const Folder& from, const QByteArray& name, const struct stat& st,
+                  const Folder& to, const QByteArray& finalName, bool replacing);
     bool copySpecial(const Folder& from, const QByteArray& name, const struct stat& st,
                      const Folder& to, const QByteArray& finalName, bool replacing);
     int copyData(int fromFd, int toFd, std::uint64_t size);
@@ -98,8 +101,10 @@ private:
     int applyFolderAttributes(int fd, const struct stat& st);
     bool removeItem(const Folder& parent, const QByteArray& name, bool isFolder);
 
-    std::optional<QByteArray> findExisting(const Folder& folder, FolderIndex& index, const QByteArray& name);
-    QByteArray freeCopyName(const Folder& folder, FolderIndex& index, const QByteArray& name, bool keepBoth);
+    std::optional<QByteArray> findExisting(const Folder& folder, FolderIndex& index,
+                                           const QByteArray& name);
+    QByteArray freeCopyName(const Folder& folder, FolderIndex& index, const QByteArray& name,
+                            bool keepBoth);
     QByteArray newTemporaryName();
     FileFacts facts(const Folder& folder, const QByteArray& name, const struct stat& st) const;
 

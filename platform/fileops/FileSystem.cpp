@@ -11,8 +11,12 @@ namespace fileops {
 
 namespace {
 
-int result(int rc) { return rc < 0 ? -errno : rc; }
-ssize_t resultSize(ssize_t rc) { return rc < 0 ? -errno : rc; }
+int result(int rc) {
+    return rc < 0 ? -errno : rc;
+}
+ssize_t resultSize(ssize_t rc) {
+    return rc < 0 ? -errno : rc;
+}
 
 class PosixFileSystem final : public IFileSystem {
 public:
@@ -117,7 +121,9 @@ public:
     int setTimesAt(int dirFd, const QByteArray& name, const struct timespec times[2]) override {
         return result(::utimensat(dirFd, name.constData(), times, AT_SYMLINK_NOFOLLOW));
     }
-    int setTimes(int fd, const struct timespec times[2]) override { return result(::futimens(fd, times)); }
+    int setTimes(int fd, const struct timespec times[2]) override {
+        return result(::futimens(fd, times));
+    }
     int chmod(int fd, mode_t mode) override { return result(::fchmod(fd, mode)); }
     int chownAt(int dirFd, const QByteArray& name, uid_t owner, gid_t group) override {
         int flags = AT_SYMLINK_NOFOLLOW;

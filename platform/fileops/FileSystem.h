@@ -36,7 +36,8 @@ public:
     // The names of an open folder without "." and "..".
     virtual int listFolder(int dirFd, std::vector<DirEntry>& entries) = 0;
     // fstatat(2); an empty name stats dirFd itself.
-    virtual int statAt(int dirFd, const QByteArray& name, struct stat& st, bool followLinks = false) = 0;
+    virtual int statAt(int dirFd, const QByteArray& name, struct stat& st,
+                       bool followLinks = false) = 0;
     // renameat2(2); with noReplace an existing target fails with -EEXIST.
     virtual int renameAt(int fromDir, const QByteArray& from, int toDir, const QByteArray& to,
                          bool noReplace) = 0;

@@ -24,13 +24,19 @@ std::atomic<IFileSystem*> g_testFileSystem{nullptr};
 class SafeWindows final : public IOperationWindows {
 public:
     bool confirmDelete(DeleteQuestion, const QStringList&) override { return false; }
-    ReplaceAnswer askReplace(const FileFacts&, const FileFacts&) override { return ReplaceAnswer::Cancel; }
-    MergeAnswer askMerge(const FileFacts&, const FileFacts&) override { return MergeAnswer::Cancel; }
+    ReplaceAnswer askReplace(const FileFacts&, const FileFacts&) override {
+        return ReplaceAnswer::Cancel;
+    }
+    MergeAnswer askMerge(const FileFacts&, const FileFacts&) override {
+        return MergeAnswer::Cancel;
+    }
     ErrorAnswer askError(OperationKind, const QString& path, const QString& text) override {
         std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(text));
         return ErrorAnswer::Cancel;
     }
-    void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void showMessage(const QString& text) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
     QString askRestoreFolder(const QString&, const QString&) override { return {}; }
     bool shiftHeld() override { return false; }
     void showProgress(const ProgressSnapshot&, std::function<void()>) override {}
@@ -51,13 +57,16 @@ public:
         return call<bool>(false, [&] { return m_target.confirmDelete(q, names); });
     }
     ReplaceAnswer askReplace(const FileFacts& existing, const FileFacts& incoming) override {
-        return call<ReplaceAnswer>(ReplaceAnswer::Cancel, [&] { return m_target.askReplace(existing, incoming); });
+        return call<ReplaceAnswer>(ReplaceAnswer::Cancel,
+                                   [&] { return m_target.askReplace(existing, incoming); });
     }
     MergeAnswer askMerge(const FileFacts& existing, const FileFacts& incoming) override {
-        return call<MergeAnswer>(MergeAnswer::Cancel, [&] { return m_target.askMerge(existing, incoming); });
+        return call<MergeAnswer>(MergeAnswer::Cancel,
+                                 [&] { return m_target.askMerge(existing, incoming); });
     }
     ErrorAnswer askError(OperationKind kind, const QString& path, const QString& text) override {
-        return call<ErrorAnswer>(ErrorAnswer::Cancel, [&] { return m_target.askError(kind, path, text); });
+        return call<ErrorAnswer>(ErrorAnswer::Cancel,
+                                 [&] { return m_target.askError(kind, path, text); });
     }
     void showMessage(const QString& text) override {
         call<bool>(false, [&] {
@@ -102,14 +111,18 @@ private:
 
 } // namespace
 
-void setFileSystemForTesting(IFileSystem* fs) { g_testFileSystem.store(fs); }
+void setFileSystemForTesting(IFileSystem* fs) {
+    g_testFileSystem.store(fs);
+}
 
 IFileSystem& operationFileSystem() {
     IFileSystem* fs = g_testFileSystem.load();
     return fs ? *fs : realFileSystem();
 }
 
-std::shared_ptr<IOperationWindows> safeOperationWindows() { return std::make_shared<SafeWindows>(); }
+std::shared_ptr<IOperationWindows> safeOperationWindows() {
+    return std::make_shared<SafeWindows>();
+}
 
 std::shared_ptr<IOperationWindows> windowsForOperation() {
     if (std::shared_ptr<IOperationWindows> installed = operationWindows())
@@ -122,7 +135,8 @@ std::shared_ptr<IOperationWindows> windowsForOperation() {
     return safeOperationWindows();
 }
 
-int runOperation(IOperationWindows& windows, const RunOptions& options, bool& aborted, const OperationWork& work) {
+int runOperation(IOperationWindows& windows, const RunOptions& options, bool& aborted,
+                 const OperationWork& work) {
     OperationProgress progress(options.kind);
     const auto started = std::chrono::steady_clock::now();
 
@@ -148,7 +162,8 @@ int runOperation(IOperationWindows& windows, const RunOptions& options, bool& ab
             // Out of memory or the like: the operation ends; what is done stays done.
         }
         done.store(true);
-        QMetaObject::invokeMethod(&context, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &context, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
 
     bool shown = false;
@@ -161,9 +176,11 @@ int runOperation(IOperationWindows& windows, const RunOptions& options, bool& ab
             if (shown) {
                 windows.updateProgress(progress.snapshot(started));
             } else if (!options.silent && !asking.load() &&
-                       std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(kProgressDelayMs)) {
+                       std::chrono::steady_clock::now() - started >=
+                           std::chrono::milliseconds(kProgressDelayMs)) {
                 shown = true;
-                windows.showProgress(progress.snapshot(started), [&progress] { progress.cancel(); });
+                windows.showProgress(progress.snapshot(started),
+                                     [&progress] { progress.cancel(); });
                 loop.exit(1); // from now on the user's input reaches the progress window
             }
         } catch (...) {

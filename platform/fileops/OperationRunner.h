@@ -13,7 +13,7 @@ namespace fileops {
 
 struct RunOptions {
     OperationKind kind = OperationKind::Copy;
-    bool silent = false;                // no progress window
+    bool silent = false; // no progress window
     EngineOptions engine;
     std::vector<QByteArray> countPaths; // what the progress counts
 };
@@ -24,7 +24,8 @@ using OperationWork = std::function<void(FileOperationEngine& engine, IOperation
 // Runs `work` and returns the engine's result (0, an error code, or
 // ERROR_CANCELLED); `aborted` tells whether the user cancelled. Without an
 // application object the work runs on the calling thread.
-int runOperation(IOperationWindows& windows, const RunOptions& options, bool& aborted, const OperationWork& work);
+int runOperation(IOperationWindows& windows, const RunOptions& options, bool& aborted,
+                 const OperationWork& work);
 
 // The file system the engine uses; tests replace it to inject failures
 // (nullptr: the real one again).

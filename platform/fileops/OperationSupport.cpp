@@ -34,7 +34,8 @@ void countFolder(int dirFd, OperationProgress& progress, int depth) {
             continue;
         progress.addTotal(S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0, 1);
         if (S_ISDIR(st.st_mode)) {
-            const int child = ::openat(::dirfd(dir), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int child =
+                ::openat(::dirfd(dir), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child >= 0)
                 countFolder(child, progress, depth + 1);
         }
@@ -56,7 +57,8 @@ void countSources(const std::vector<QByteArray>& hostPaths, OperationProgress& p
             continue;
         progress.addTotal(S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0, 1);
         if (S_ISDIR(st.st_mode)) {
-            const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int fd =
+                ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (fd >= 0)
                 countFolder(fd, progress, 0);
         }

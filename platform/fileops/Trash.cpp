@@ -21,7 +21,9 @@ QByteArray parentOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
-QByteArray nameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+QByteArray nameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
 
 bool isBelow(const QByteArray& path, const QByteArray& top) {
     if (top == "/")
@@ -49,10 +51,10 @@ QByteArray unescapeMountField(const QByteArray& field) {
 
 // Mount points of real file systems, from /proc/self/mountinfo.
 std::vector<QByteArray> mountPoints() {
-    static const QSet<QByteArray> pseudo = {"proc", "sysfs", "cgroup", "cgroup2", "devpts", "mqueue",
-                                            "securityfs", "debugfs", "tracefs", "pstore", "bpf",
-                                            "configfs", "fusectl", "hugetlbfs", "autofs", "binfmt_misc",
-                                            "rpc_pipefs", "nsfs", "devtmpfs"};
+    static const QSet<QByteArray> pseudo = {
+        "proc",    "sysfs",       "cgroup",     "cgroup2", "devpts",   "mqueue",  "securityfs",
+        "debugfs", "tracefs",     "pstore",     "bpf",     "configfs", "fusectl", "hugetlbfs",
+        "autofs",  "binfmt_misc", "rpc_pipefs", "nsfs",    "devtmpfs"};
     std::vector<QByteArray> points;
     QFile file(QStringLiteral("/proc/self/mountinfo"));
     if (!file.open(QIODevice::ReadOnly))
@@ -117,11 +119,13 @@ bool makeParents(IFileSystem& fs, const QByteArray& path) {
 // "$top/.Trash" may serve everybody only when it is a sticky folder and no link.
 bool sharedTrashUsable(IFileSystem& fs, const QByteArray& top) {
     struct stat st;
-    return fs.statAt(AT_FDCWD, kernel::joinHostPath(top, ".Trash"), st) == 0 && S_ISDIR(st.st_mode) &&
-           (st.st_mode & S_ISVTX);
+    return fs.statAt(AT_FDCWD, kernel::joinHostPath(top, ".Trash"), st) == 0 &&
+           S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
 }
 
-QByteArray uidText() { return QByteArray::number(::getuid()); }
+QByteArray uidText() {
+    return QByteArray::number(::getuid());
+}
 
 } // namespace
 
@@ -160,7 +164,8 @@ std::optional<TrashDirectory> trashDirectoryFor(IFileSystem& fs, const QByteArra
     if (!(declared && !top.isEmpty())) {
         const QByteArray home = homeTrashPath();
         struct stat homeSt;
-        if (makeParents(fs, parentOf(home)) && fs.statAt(AT_FDCWD, parentOf(home), homeSt, true) == 0 &&
+        if (makeParents(fs, parentOf(home)) &&
+            fs.statAt(AT_FDCWD, parentOf(home), homeSt, true) == 0 &&
             homeSt.st_dev == item.st_dev) {
             if (usableTrash(fs, home))
                 return TrashDirectory{QByteArray(), home};
@@ -185,7 +190,8 @@ std::vector<TrashDirectory> existingTrashDirectories() {
     QSet<QByteArray> seen;
     auto add = [&](const QByteArray& top, const QByteArray& path) {
         struct stat st;
-        if (seen.contains(path) || ::lstat((path + "/info").constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (seen.contains(path) || ::lstat((path + "/info").constData(), &st) != 0 ||
+            !S_ISDIR(st.st_mode))
             return;
         seen.insert(path);
         trashes.push_back({top, path});
@@ -213,17 +219,20 @@ std::optional<TrashInfo> readTrashInfo(const TrashDirectory& trash, const QByteA
         else if (inSection && line.startsWith("Path="))
             info.originalPath = QByteArray::fromPercentEncoding(line.mid(5));
         else if (inSection && line.startsWith("DeletionDate="))
-            info.deletionDate = QDateTime::fromString(QString::fromLatin1(line.mid(13)), Qt::ISODate);
+            info.deletionDate =
+                QDateTime::fromString(QString::fromLatin1(line.mid(13)), Qt::ISODate);
     }
     if (info.originalPath.isEmpty())
         return std::nullopt;
     if (!info.originalPath.startsWith('/'))
-        info.originalPath = kernel::joinHostPath(trash.top.isEmpty() ? QByteArray("/") : trash.top, info.originalPath);
+        info.originalPath = kernel::joinHostPath(trash.top.isEmpty() ? QByteArray("/") : trash.top,
+                                                 info.originalPath);
     info.originalPath = kernel::cleanHostPath(info.originalPath);
     return info;
 }
 
-int moveToTrash(IFileSystem& fs, const TrashDirectory& trash, const QByteArray& hostPath, QByteArray* trashedName) {
+int moveToTrash(IFileSystem& fs, const TrashDirectory& trash, const QByteArray& hostPath,
+                QByteArray* trashedName) {
     Fd parent(fs, fs.openAt(AT_FDCWD, parentOf(hostPath), O_RDONLY | O_DIRECTORY));
     Fd info(fs, fs.openAt(AT_FDCWD, trash.info(), O_RDONLY | O_DIRECTORY));
     Fd files(fs, fs.openAt(AT_FDCWD, trash.files(), O_RDONLY | O_DIRECTORY));
@@ -236,9 +245,10 @@ int moveToTrash(IFileSystem& fs, const TrashDirectory& trash, const QByteArray& 
     QByteArray recorded = hostPath;
     if (!trash.top.isEmpty() && isBelow(hostPath, trash.top))
         recorded = trash.top == "/" ? hostPath.mid(1) : hostPath.mid(trash.top.size() + 1);
-    const QByteArray content = "[Trash Info]\nPath=" + recorded.toPercentEncoding("/") + "\nDeletionDate=" +
-                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() +
-                               "\n";
+    const QByteArray content =
+        "[Trash Info]\nPath=" + recorded.toPercentEncoding("/") + "\nDeletionDate=" +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() +
+        "\n";
     QByteArray stem = name, extension;
     const qsizetype dot = name.lastIndexOf('.');
     if (dot > 0) {
@@ -249,14 +259,16 @@ int moveToTrash(IFileSystem& fs, const TrashDirectory& trash, const QByteArray& 
         const QByteArray candidate = n == 1 ? name : stem + "." + QByteArray::number(n) + extension;
         const QByteArray infoName = candidate + ".trashinfo";
         // The information file comes first: made with O_EXCL, it claims the name.
-        Fd infoFile(fs, fs.openAt(info.get(), infoName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+        Fd infoFile(
+            fs, fs.openAt(info.get(), infoName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
         if (infoFile.get() == -EEXIST)
             continue;
         if (!infoFile.valid())
             return infoFile.get();
         int rc = 0;
         for (qsizetype done = 0; rc == 0 && done < content.size();) {
-            const ssize_t w = fs.write(infoFile.get(), content.constData() + done, std::size_t(content.size() - done));
+            const ssize_t w = fs.write(infoFile.get(), content.constData() + done,
+                                       std::size_t(content.size() - done));
             if (w <= 0)
                 rc = w < 0 ? int(w) : -EIO;
             else
@@ -280,7 +292,8 @@ int moveToTrash(IFileSystem& fs, const TrashDirectory& trash, const QByteArray& 
     return -EEXIST;
 }
 
-std::optional<std::pair<TrashDirectory, QByteArray>> locateTrashedItem(const QByteArray& trashedHostPath) {
+std::optional<std::pair<TrashDirectory, QByteArray>>
+locateTrashedItem(const QByteArray& trashedHostPath) {
     const QByteArray folder = parentOf(trashedHostPath);
     for (const TrashDirectory& trash : existingTrashDirectories()) {
         if (trash.files() == folder)

@@ -49,9 +49,11 @@ std::optional<TrashInfo> readTrashInfo(const TrashDirectory& trash, const QByteA
 // made first with O_EXCL (a taken name gets a number), then the item is
 // renamed into "files" without replacing. Returns 0 or -errno, and the name
 // the item got inside the trash.
-int moveToTrash(IFileSystem& fs, const TrashDirectory& trash, const QByteArray& hostPath, QByteArray* trashedName);
+int moveToTrash(IFileSystem& fs, const TrashDirectory& trash, const QByteArray& hostPath,
+                QByteArray* trashedName);
 
 // The trash and item name of a host path inside a trash's "files" folder.
-std::optional<std::pair<TrashDirectory, QByteArray>> locateTrashedItem(const QByteArray& trashedHostPath);
+std::optional<std::pair<TrashDirectory, QByteArray>>
+locateTrashedItem(const QByteArray& trashedHostPath);
 
 } // namespace fileops

@@ -22,7 +22,9 @@ QByteArray parentOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
-QByteArray nameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+QByteArray nameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
 
 bool exists(const QByteArray& path) {
     struct stat st;
@@ -33,7 +35,9 @@ bool isFolder(const QByteArray& path) {
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::shared_ptr<IOperationWindows> windowsOrSafe() { return windowsForOperation(); }
+std::shared_ptr<IOperationWindows> windowsOrSafe() {
+    return windowsForOperation();
+}
 
 struct Restore {
     QByteArray trashed;     // the item inside the trash
@@ -59,8 +63,10 @@ kernel::DWORD RestoreFromTrash(const QList<QByteArray>& trashedHostPaths) {
         QByteArray folder = parentOf(info->originalPath);
         if (!isFolder(folder)) {
             // Its folder is gone: the user picks a new place (or none).
-            const QString original = kernel::hostToWindows(folder).value_or(kernel::hostNameToWide(folder));
-            const QString chosen = windows->askRestoreFolder(kernel::hostNameToWide(name), original);
+            const QString original =
+                kernel::hostToWindows(folder).value_or(kernel::hostNameToWide(folder));
+            const QString chosen =
+                windows->askRestoreFolder(kernel::hostNameToWide(name), original);
             const kernel::HostPath host = kernel::windowsToHost(chosen);
             if (chosen.isEmpty() || !host.found() || !isFolder(host.hostPath)) {
                 result = kernel::ERROR_CANCELLED;
@@ -73,13 +79,16 @@ kernel::DWORD RestoreFromTrash(const QList<QByteArray>& trashedHostPaths) {
         // a case twin of its name.
         if (exists(destination) || kernel::findHostName(folder, kernel::hostNameToWide(name))) {
             windows->showMessage(
-                QStringLiteral("\"%1\" kann nicht wiederhergestellt werden, da am Zielort bereits ein Element "
-                               "dieses Namens vorhanden ist.")
-                    .arg(kernel::hostToWindows(destination).value_or(kernel::hostNameToWide(destination))));
+                QStringLiteral(
+                    "\"%1\" kann nicht wiederhergestellt werden, da am Zielort bereits ein Element "
+                    "dieses Namens vorhanden ist.")
+                    .arg(kernel::hostToWindows(destination)
+                             .value_or(kernel::hostNameToWide(destination))));
             result = kernel::ERROR_ALREADY_EXISTS;
             continue;
         }
-        restores.push_back({trashed, located->first.info() + "/" + located->second + ".trashinfo", destination});
+        restores.push_back(
+            {trashed, located->first.info() + "/" + located->second + ".trashinfo", destination});
     }
     if (restores.empty())
         return result;
@@ -89,16 +98,17 @@ kernel::DWORD RestoreFromTrash(const QList<QByteArray>& trashedHostPaths) {
     for (const Restore& r : restores)
         run.countPaths.push_back(r.trashed);
     bool aborted = false;
-    const int runResult = runOperation(*windows, run, aborted, [&](FileOperationEngine& engine, IOperationWindows&) {
-        for (const Restore& r : restores) {
-            if (engine.stopped())
-                break;
-            engine.move({r.trashed}, r.destination, true);
-            // The information goes only once the item is back in its place.
-            if (!exists(r.trashed) && exists(r.destination))
-                ::unlink(r.infoPath.constData());
-        }
-    });
+    const int runResult =
+        runOperation(*windows, run, aborted, [&](FileOperationEngine& engine, IOperationWindows&) {
+            for (const Restore& r : restores) {
+                if (engine.stopped())
+                    break;
+                engine.move({r.trashed}, r.destination, true);
+                // The information goes only once the item is back in its place.
+                if (!exists(r.trashed) && exists(r.destination))
+                    ::unlink(r.infoPath.constData());
+            }
+        });
     return runResult != 0 ? kernel::DWORD(runResult) : result;
 }
 
@@ -123,17 +133,18 @@ kernel::DWORD DeleteFromTrash(const QList<QByteArray>& trashedHostPaths) {
     for (const auto& item : items)
         run.countPaths.push_back(item.first);
     bool aborted = false;
-    return kernel::DWORD(runOperation(*windows, run, aborted, [&](FileOperationEngine& engine, IOperationWindows&) {
-        for (const auto& [item, infoPath] : items) {
-            if (engine.stopped())
-                break;
-            if (exists(item))
-                engine.remove({item});
-            // The information goes with the item, never before it.
-            if (!exists(item))
-                ::unlink(infoPath.constData());
-        }
-    }));
+    return kernel::DWORD(
+        runOperation(*windows, run, aborted, [&](FileOperationEngine& engine, IOperationWindows&) {
+            for (const auto& [item, infoPath] : items) {
+                if (engine.stopped())
+                    break;
+                if (exists(item))
+                    engine.remove({item});
+                // The information goes with the item, never before it.
+                if (!exists(item))
+                    ::unlink(infoPath.constData());
+            }
+        }));
 }
 
 } // namespace fileops

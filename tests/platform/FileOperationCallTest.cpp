@@ -36,7 +36,8 @@ TEST(FileOperationRecord, SourceListsAreZeroSeparatedAndEndedByAnEmptyOne) {
     } rows[] = {
         {"empty list", QByteArray(1, '\0'), QList<QByteArray>{}},
         {"one path", zeroList({"C:\\a"}), QList<QByteArray>{"C:\\a"}},
-        {"three paths", zeroList({"C:\\a", "C:\\b c", "D:\\"}), QList<QByteArray>{"C:\\a", "C:\\b c", "D:\\"}},
+        {"three paths", zeroList({"C:\\a", "C:\\b c", "D:\\"}),
+         QList<QByteArray>{"C:\\a", "C:\\b c", "D:\\"}},
         {"no final zero", QByteArray("C:\\a\0", 5), std::nullopt},
         {"nothing at all", QByteArray(), std::nullopt},
     };
@@ -87,7 +88,9 @@ TEST_F(FileOperationCall, TheHookSeesExactlyWhatReachedTheEngine) {
         return 7;
     });
     bool aborted = false;
-    EXPECT_EQ(call(FO_MOVE, zeroList({"C:\\src\\a.txt", "C:\\src\\b.txt"}), zeroList({"C:\\dst"}), 0, &aborted), 7);
+    EXPECT_EQ(call(FO_MOVE, zeroList({"C:\\src\\a.txt", "C:\\src\\b.txt"}), zeroList({"C:\\dst"}),
+                   0, &aborted),
+              7);
     EXPECT_TRUE(aborted);
     EXPECT_EQ(call(FO_COPY, QByteArray(1, '\0'), zeroList({"C:\\dst"})), 7);
     ASSERT_EQ(seen.size(), 2u);
@@ -122,24 +125,29 @@ TEST_F(FileOperationCall, PathsAreMappedIgnoringCaseAndQuestionsRunOnTheCallersT
     auto checking = std::make_shared<ThreadCheck>();
     checking->thread = &asker;
     setOperationWindows(checking);
-    EXPECT_EQ(call(FO_COPY, zeroList({"c:\\SRC\\A.TXT", "C:\\src\\b.txt"}), zeroList({"C:\\DST"})), 0);
+    EXPECT_EQ(call(FO_COPY, zeroList({"c:\\SRC\\A.TXT", "C:\\src\\b.txt"}), zeroList({"C:\\DST"})),
+              0);
     EXPECT_EQ(asker, QThread::currentThread());
     EXPECT_EQ(checking->asked, QStringList{"replace:a.txt"});
-    EXPECT_EQ(picture(drive->host("dst")), (TreePicture{{"a.txt", "file:aaa"}, {"b.txt", "file:bbb"}}));
+    EXPECT_EQ(picture(drive->host("dst")),
+              (TreePicture{{"a.txt", "file:aaa"}, {"b.txt", "file:bbb"}}));
 }
 
 TEST_F(FileOperationCall, MissingSourcesAndTargetsAreReported) {
     windows->errorAnswer = ErrorAnswer::Skip;
     // "Q:" is no drive; the second source does not exist; the third is copied.
-    const int rc = call(FO_COPY, zeroList({"Q:\\x.txt", "C:\\src\\fehlt.txt", "C:\\src\\a.txt"}), zeroList({"C:\\dst"}));
+    const int rc = call(FO_COPY, zeroList({"Q:\\x.txt", "C:\\src\\fehlt.txt", "C:\\src\\a.txt"}),
+                        zeroList({"C:\\dst"}));
     EXPECT_EQ(rc, int(kernel::ERROR_FILE_NOT_FOUND));
     const QString notFound = kernel::SysErrorText(kernel::ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(windows->asked, (QStringList{"error:Q:\\x.txt: " + notFound, "error:C:\\src\\fehlt.txt: " + notFound}));
+    EXPECT_EQ(windows->asked, (QStringList{"error:Q:\\x.txt: " + notFound,
+                                           "error:C:\\src\\fehlt.txt: " + notFound}));
     EXPECT_TRUE(drive->exists("dst/a.txt"));
 
     windows->asked.clear();
-    EXPECT_EQ(call(FO_COPY, zeroList({"C:\\src\\a.txt", "C:\\src\\b.txt"}), zeroList({"C:\\nicht\\da"})),
-              int(kernel::ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(
+        call(FO_COPY, zeroList({"C:\\src\\a.txt", "C:\\src\\b.txt"}), zeroList({"C:\\nicht\\da"})),
+        int(kernel::ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(windows->asked.size(), 1);
 }
 
@@ -157,21 +165,28 @@ TEST_F(FileOperationCall, NamesAreTakenLiterally) {
     // The host files named "*" and "a?" are reached by their Windows names.
     const QByteArray star = "C:\\src\\" + QString(QChar(0xF02A)).toUtf8();
     const QByteArray question = "C:\\src\\a" + QString(QChar(0xF03F)).toUtf8();
-    EXPECT_EQ(call(FO_COPY, zeroList({star.constData(), question.constData()}), zeroList({"C:\\dst"})), 0);
-    EXPECT_EQ(picture(drive->host("dst")), (TreePicture{{"*", "file:star"}, {"a?", "file:question"}}));
+    EXPECT_EQ(
+        call(FO_COPY, zeroList({star.constData(), question.constData()}), zeroList({"C:\\dst"})),
+        0);
+    EXPECT_EQ(picture(drive->host("dst")),
+              (TreePicture{{"*", "file:star"}, {"a?", "file:question"}}));
 }
 
 TEST_F(FileOperationCall, ACopyOntoItselfByCaseTwinOfItsPathMakesACopy) {
     EXPECT_EQ(call(FO_COPY, zeroList({"C:\\SRC\\A.TXT"}), zeroList({"C:\\src"})), 0);
     EXPECT_EQ(picture(drive->host("src")).value("Kopie von a.txt"), "file:aaa");
-    EXPECT_EQ(call(FO_COPY, zeroList({"C:\\src\\a.txt"}), zeroList({"C:\\src\\"}), FOF_RENAMEONCOLLISION), 0);
+    EXPECT_EQ(
+        call(FO_COPY, zeroList({"C:\\src\\a.txt"}), zeroList({"C:\\src\\"}), FOF_RENAMEONCOLLISION),
+        0);
     EXPECT_EQ(picture(drive->host("src")).value("Kopie (2) von a.txt"), "file:aaa");
 }
 
 TEST_F(FileOperationCall, RenameTakesTheNewNameAsWritten) {
     EXPECT_EQ(call(FO_RENAME, zeroList({"C:\\src\\a.txt"}), zeroList({"C:\\src\\A.txt"})), 0);
     EXPECT_EQ(picture(drive->host("src")).keys(), (QList<QByteArray>{"A.txt", "b.txt"}));
-    EXPECT_NE(call(FO_RENAME, zeroList({"C:\\src\\A.txt"}), zeroList({"C:\\src\\B.TXT"}), FOF_NOERRORUI), 0);
+    EXPECT_NE(
+        call(FO_RENAME, zeroList({"C:\\src\\A.txt"}), zeroList({"C:\\src\\B.TXT"}), FOF_NOERRORUI),
+        0);
     EXPECT_EQ(picture(drive->host("src")).keys(), (QList<QByteArray>{"A.txt", "b.txt"}));
 }
 
@@ -200,11 +215,13 @@ TEST_F(FileOperationCall, TheProgressShowsForALongOperationAndItsCancelStopsIt) 
         waiting.shown.notify_all();
     };
     bool aborted = false;
-    const int rc = call(FO_COPY, zeroList({"C:\\src\\big.bin", "C:\\src\\a.txt"}), zeroList({"C:\\dst"}), 0, &aborted);
+    const int rc = call(FO_COPY, zeroList({"C:\\src\\big.bin", "C:\\src\\a.txt"}),
+                        zeroList({"C:\\dst"}), 0, &aborted);
     EXPECT_EQ(windows->progressShown, 1);
     EXPECT_EQ(rc, int(kernel::ERROR_CANCELLED));
     EXPECT_TRUE(aborted);
-    EXPECT_TRUE(picture(drive->host("dst")).isEmpty()) << describe(picture(drive->host("dst"))).constData();
+    EXPECT_TRUE(picture(drive->host("dst")).isEmpty())
+        << describe(picture(drive->host("dst"))).constData();
     EXPECT_EQ(picture(drive->host("src")).value("big.bin").size(), (1 << 20) + 5);
 
     // Silent: no window, however long it takes (here the copy goes on by itself).

@@ -12,11 +12,13 @@ using fileops_test::TempTreeTest;
 
 namespace {
 
-const Fault kFaults[] = {Fault::NoSpace, Fault::IoError,  Fault::CrossDevice,
+const Fault kFaults[] = {Fault::NoSpace,      Fault::IoError,  Fault::CrossDevice,
                          Fault::AccessDenied, Fault::NotFound, Fault::ShortWrite};
 const ErrorAnswer kAnswers[] = {ErrorAnswer::Skip, ErrorAnswer::Cancel, ErrorAnswer::Retry};
 const char* answerName(ErrorAnswer a) {
-    return a == ErrorAnswer::Skip ? "Überspringen" : a == ErrorAnswer::Cancel ? "Abbrechen" : "Wiederholen";
+    return a == ErrorAnswer::Skip     ? "Überspringen"
+           : a == ErrorAnswer::Cancel ? "Abbrechen"
+                                      : "Wiederholen";
 }
 
 QByteArray bytes(int size, int seed) {
@@ -104,7 +106,8 @@ TEST_F(FaultTable, CopyWithEveryCallFailingOnce) {
     for (const Fault fault : kFaults) {
         for (int n = 1; n <= calls + 1; ++n) {
             const ErrorAnswer answer = kAnswers[n % 3];
-            SCOPED_TRACE(testing::Message() << faultName(fault) << " at call " << n << ", " << answerName(answer));
+            SCOPED_TRACE(testing::Message()
+                         << faultName(fault) << " at call " << n << ", " << answerName(answer));
             run(false, n, fault, answer);
             EXPECT_EQ(picture(drive->host("src")), original) << "a copy changed its source";
             expectTargetComplete();
@@ -133,7 +136,8 @@ TEST_F(FaultTable, CopyWithTwoWorkersWithEveryCallFailingOnce) {
             resetTree();
             many();
             const ErrorAnswer answer = kAnswers[n % 3];
-            SCOPED_TRACE(testing::Message() << faultName(fault) << " at call " << n << ", " << answerName(answer));
+            SCOPED_TRACE(testing::Message()
+                         << faultName(fault) << " at call " << n << ", " << answerName(answer));
             run(false, n, fault, answer);
             EXPECT_EQ(picture(drive->host("src")), original) << "a copy changed its source";
             expectTargetComplete();
@@ -151,7 +155,8 @@ TEST_F(FaultTable, MoveAcrossFileSystemsWithEveryCallFailingOnce) {
     for (const Fault fault : kFaults) {
         for (int n = 1; n <= calls + 1; ++n) {
             const ErrorAnswer answer = kAnswers[n % 3];
-            SCOPED_TRACE(testing::Message() << faultName(fault) << " at call " << n << ", " << answerName(answer));
+            SCOPED_TRACE(testing::Message()
+                         << faultName(fault) << " at call " << n << ", " << answerName(answer));
             run(true, n, fault, answer);
             expectTargetComplete();
             // Each source file is whole in its source, or whole in the target.
@@ -161,8 +166,11 @@ TEST_F(FaultTable, MoveAcrossFileSystemsWithEveryCallFailingOnce) {
                 if (it.value() == "dir")
                     continue;
                 SCOPED_TRACE(it.key().constData());
-                EXPECT_TRUE(source.value(it.key()) == it.value() || target.value(it.key()) == it.value())
-                    << "lost\nsource:\n" << describe(source).constData() << "target:\n" << describe(target).constData();
+                EXPECT_TRUE(source.value(it.key()) == it.value() ||
+                            target.value(it.key()) == it.value())
+                    << "lost\nsource:\n"
+                    << describe(source).constData() << "target:\n"
+                    << describe(target).constData();
             }
             if (HasFailure())
                 return;

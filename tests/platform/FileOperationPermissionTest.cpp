@@ -23,7 +23,8 @@ void runUnprivileged(const QByteArray& tree, const std::function<QStringList()>&
         uid = nobody->pw_uid;
         gid = nobody->pw_gid;
         // The private tree belongs to the user the child becomes.
-        ASSERT_EQ(::system(("chown -R " + QByteArray::number(uid) + ":" + QByteArray::number(gid) + " '" + tree + "'")
+        ASSERT_EQ(::system(("chown -R " + QByteArray::number(uid) + ":" + QByteArray::number(gid) +
+                            " '" + tree + "'")
                                .constData()),
                   0);
     }
@@ -53,10 +54,12 @@ void runUnprivileged(const QByteArray& tree, const std::function<QStringList()>&
     EXPECT_EQ(WEXITSTATUS(status), 0) << report.constData();
 }
 
-#define CHECK_THAT(condition, failures)                                                                        \
-    do {                                                                                                       \
-        if (!(condition))                                                                                      \
-            failures << QStringLiteral("line %1: %2").arg(__LINE__).arg(QString::fromLatin1(#condition));     \
+#define CHECK_THAT(condition, failures)                                                            \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            failures << QStringLiteral("line %1: %2")                                              \
+                            .arg(__LINE__)                                                         \
+                            .arg(QString::fromLatin1(#condition));                                 \
     } while (0)
 
 class Unprivileged : public TempTreeTest {
@@ -113,7 +116,8 @@ TEST_F(Unprivileged, ADeleteKeepsWhatItMayNotRemoveAndSaysSo) {
         OperationProgress progress;
         FileOperationEngine engine(realFileSystem(), windows, progress);
         engine.remove({h("src")});
-        CHECK_THAT(windows.askedAny("error:C:\\src\\locked\\keep.txt: Zugriff verweigert"), failures);
+        CHECK_THAT(windows.askedAny("error:C:\\src\\locked\\keep.txt: Zugriff verweigert"),
+                   failures);
         CHECK_THAT(windows.askedAny("error:C:\\src\\secret: Zugriff verweigert"), failures);
         CHECK_THAT(::access(h("src/locked/keep.txt").constData(), F_OK) == 0, failures);
         CHECK_THAT(::access(h("src/a.txt").constData(), F_OK) != 0, failures);

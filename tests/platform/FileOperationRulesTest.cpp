@@ -40,9 +40,12 @@ TEST_F(EngineRules, IntoItselfIsRefusedBeforeAnythingIsWritten) {
         const char* name;
         const char* target;
         bool move;
-    } rows[] = {{"copy into itself", "src", false},       {"copy below itself", "src/sub", false},
-                {"copy through a link", "link-to-sub", false}, {"move into itself", "src", true},
-                {"move below itself", "src/sub", true},   {"move through a link", "link-to-sub", true}};
+    } rows[] = {{"copy into itself", "src", false},
+                {"copy below itself", "src/sub", false},
+                {"copy through a link", "link-to-sub", false},
+                {"move into itself", "src", true},
+                {"move below itself", "src/sub", true},
+                {"move through a link", "link-to-sub", true}};
     const TreePicture before = picture(drive->hostRoot());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -52,7 +55,8 @@ TEST_F(EngineRules, IntoItselfIsRefusedBeforeAnythingIsWritten) {
             e.move({h("src")}, h(row.target));
         else
             e.copy({h("src")}, h(row.target));
-        EXPECT_TRUE(w.askedAny("message:Der Vorgang kann nicht ausgeführt werden")) << w.asked.join('\n').toStdString();
+        EXPECT_TRUE(w.askedAny("message:Der Vorgang kann nicht ausgeführt werden"))
+            << w.asked.join('\n').toStdString();
         EXPECT_EQ(picture(drive->hostRoot()), before);
         EXPECT_NE(e.result(), 0u);
     }
@@ -164,7 +168,8 @@ TEST_F(EngineRules, FilesGetTheirNameOnlyWhenCompleteAndAreSyncedOnlyToReplace) 
     fs.log.clear();
     engine().copy({h("src/a.txt")}, h("dst")); // the script says "Ja"
     log = fs.log.join('\n');
-    EXPECT_TRUE(log.contains(QRegularExpression("openAt \\.velmora-\\w+\\.part"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QRegularExpression("openAt \\.velmora-\\w+\\.part")))
+        << log.toStdString();
     EXPECT_GE(log.indexOf("fsync"), 0);
     EXPECT_LT(log.indexOf("fsync"), log.indexOf("renameAt replacing a.txt")) << log.toStdString();
 
@@ -176,7 +181,8 @@ TEST_F(EngineRules, FilesGetTheirNameOnlyWhenCompleteAndAreSyncedOnlyToReplace) 
     plain.logging = true;
     FileOperationEngine(plain, windows, progress).copy({h("src/sub")}, h("dst"));
     log = plain.log.join('\n');
-    EXPECT_TRUE(log.contains(QRegularExpression("openAt \\.velmora-\\w+\\.part"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QRegularExpression("openAt \\.velmora-\\w+\\.part")))
+        << log.toStdString();
     EXPECT_TRUE(log.contains("renameAt c.txt"));
     EXPECT_EQ(content("dst/sub/c.txt"), "sea");
     EXPECT_EQ(picture(h("dst")).keys(), (QList<QByteArray>{"a.txt", "sub", "sub/c.txt"}));
@@ -256,7 +262,8 @@ TEST_F(EngineRules, AFolderLoopIsAnErrorNotAHang) {
     looping.loopName = "again";
     looping.loopTo = h("src");
     FileOperationEngine(looping, windows, progress).copy({h("src")}, h("dst"));
-    EXPECT_TRUE(windows.askedAny("error:C:\\src\\sub\\again")) << windows.asked.join('\n').toStdString();
+    EXPECT_TRUE(windows.askedAny("error:C:\\src\\sub\\again"))
+        << windows.asked.join('\n').toStdString();
     EXPECT_EQ(content("dst/src/sub/c.txt"), "sea");
     EXPECT_EQ(content("dst/src/a.txt"), "new a");
 }
@@ -276,7 +283,8 @@ TEST_F(EngineRules, AnUnreadableFolderIsReportedAndTheRestIsDone) {
         failing.failNameErrno = EACCES;
         ScriptedWindows w;
         FileOperationEngine(failing, w, progress).copy({h("src")}, h("dst"));
-        EXPECT_TRUE(w.askedAny("error:C:\\src\\secret: Zugriff verweigert")) << w.asked.join('\n').toStdString();
+        EXPECT_TRUE(w.askedAny("error:C:\\src\\secret: Zugriff verweigert"))
+            << w.asked.join('\n').toStdString();
         EXPECT_EQ(content("dst/src/a.txt"), "new a");
         EXPECT_EQ(content("dst/src/sub/c.txt"), "sea");
         EXPECT_FALSE(drive->exists("dst/src/secret/s.txt"));
@@ -304,7 +312,8 @@ TEST_F(EngineRules, TimesAndPermissionsAreKept) {
     struct Row {
         const char* source;
         const char* target;
-    } rows[] = {{"src/a.txt", "dst/a.txt"}, {"src/sub/ro.txt", "dst/sub/ro.txt"}, {"src/sub", "dst/sub"}};
+    } rows[] = {
+        {"src/a.txt", "dst/a.txt"}, {"src/sub/ro.txt", "dst/sub/ro.txt"}, {"src/sub", "dst/sub"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.target);
         struct stat s, t;
@@ -330,7 +339,8 @@ TEST_F(EngineRules, AFullDiskStopsWithItsMessageAndKeepsWhatIsComplete) {
     FileOperationEngine e(full, windows, progress);
     e.copy({h("src/a.txt"), h("src/b.txt"), h("src/d.txt")}, h("dst"));
     EXPECT_EQ(e.result(), kernel::ERROR_DISK_FULL);
-    EXPECT_EQ(windows.asked, QStringList{"message:" + kernel::SysErrorText(kernel::ERROR_DISK_FULL)});
+    EXPECT_EQ(windows.asked,
+              QStringList{"message:" + kernel::SysErrorText(kernel::ERROR_DISK_FULL)});
     // a.txt was complete; b.txt failed; d.txt was never begun.
     EXPECT_EQ(picture(h("dst")).keys(), QList<QByteArray>{"a.txt"});
     EXPECT_EQ(content("dst/a.txt"), "new a");
@@ -380,7 +390,8 @@ TEST_F(EngineRules, EveryChangeIsAnnounced) {
     std::mutex mutex;
     setChangeAnnouncer([&](ChangeKind kind, const QByteArray& path, const QByteArray& newPath) {
         std::lock_guard lock(mutex);
-        heard.emplace_back(kind, path.mid(drive->hostRoot().size()), newPath.mid(drive->hostRoot().size()));
+        heard.emplace_back(kind, path.mid(drive->hostRoot().size()),
+                           newPath.mid(drive->hostRoot().size()));
     });
     engine().copy({h("src/sub")}, h("dst"));
     engine().move({h("src/a.txt")}, h("dst"));

@@ -36,7 +36,8 @@ public:
     bool shift = false;
     std::function<void(const std::function<void()>& cancel)> onShowProgress;
 
-    QStringList asked; // "delete:<kind>:<count>", "replace:<name>", "merge:<name>", "error:<path>: <text>", "message:<text>", "restore:<name>"
+    QStringList asked; // "delete:<kind>:<count>", "replace:<name>", "merge:<name>", "error:<path>:
+                       // <text>", "message:<text>", "restore:<name>"
     QStringList deleteNames;
     FileFacts lastExisting, lastIncoming;
     int progressShown = 0;
@@ -95,13 +96,20 @@ enum class Fault { None, NoSpace, IoError, CrossDevice, AccessDenied, NotFound, 
 
 inline const char* faultName(Fault f) {
     switch (f) {
-    case Fault::None: return "none";
-    case Fault::NoSpace: return "ENOSPC";
-    case Fault::IoError: return "EIO";
-    case Fault::CrossDevice: return "EXDEV";
-    case Fault::AccessDenied: return "EACCES";
-    case Fault::NotFound: return "ENOENT";
-    case Fault::ShortWrite: return "short write";
+    case Fault::None:
+        return "none";
+    case Fault::NoSpace:
+        return "ENOSPC";
+    case Fault::IoError:
+        return "EIO";
+    case Fault::CrossDevice:
+        return "EXDEV";
+    case Fault::AccessDenied:
+        return "EACCES";
+    case Fault::NotFound:
+        return "ENOENT";
+    case Fault::ShortWrite:
+        return "short write";
     }
     return "?";
 }
@@ -119,15 +127,17 @@ public:
     QByteArray failCall, failName;
     int failNameErrno = 0;
     std::atomic<int> calls{0};
-    QStringList log;             // the calls made, in order, when `logging`
+    QStringList log; // the calls made, in order, when `logging`
     bool logging = false;
 
     int openAt(int dir, const QByteArray& name, int flags, mode_t mode) override {
-        if (const int e = inject("openAt", name)) return e;
+        if (const int e = inject("openAt", name))
+            return e;
         return real().openAt(dir, name, flags, mode);
     }
     ssize_t read(int fd, void* b, std::size_t n) override {
-        if (const int e = inject("read")) return e;
+        if (const int e = inject("read"))
+            return e;
         return real().read(fd, b, n);
     }
     ssize_t write(int fd, const void* b, std::size_t n) override {
@@ -156,61 +166,76 @@ public:
         return e ? e : rc;
     }
     int listFolder(int dir, std::vector<DirEntry>& entries) override {
-        if (const int e = inject("listFolder", folderName(dir))) return e;
+        if (const int e = inject("listFolder", folderName(dir)))
+            return e;
         return real().listFolder(dir, entries);
     }
     int statAt(int dir, const QByteArray& name, struct stat& st, bool follow) override {
-        if (const int e = inject("statAt", name)) return e;
+        if (const int e = inject("statAt", name))
+            return e;
         return real().statAt(dir, name, st, follow);
     }
-    int renameAt(int fromDir, const QByteArray& from, int toDir, const QByteArray& to, bool noReplace) override {
-        if (const int e = inject(noReplace ? "renameAt" : "renameAt replacing", to)) return e;
+    int renameAt(int fromDir, const QByteArray& from, int toDir, const QByteArray& to,
+                 bool noReplace) override {
+        if (const int e = inject(noReplace ? "renameAt" : "renameAt replacing", to))
+            return e;
         if (separateFolders && !sameFolder(fromDir, toDir))
             return -EXDEV;
         return real().renameAt(fromDir, from, toDir, to, noReplace);
     }
     int unlinkAt(int dir, const QByteArray& name) override {
-        if (const int e = inject("unlinkAt", name)) return e;
+        if (const int e = inject("unlinkAt", name))
+            return e;
         return real().unlinkAt(dir, name);
     }
     int mkdirAt(int dir, const QByteArray& name, mode_t mode) override {
-        if (const int e = inject("mkdirAt", name)) return e;
+        if (const int e = inject("mkdirAt", name))
+            return e;
         return real().mkdirAt(dir, name, mode);
     }
     int rmdirAt(int dir, const QByteArray& name) override {
-        if (const int e = inject("rmdirAt", name)) return e;
+        if (const int e = inject("rmdirAt", name))
+            return e;
         return real().rmdirAt(dir, name);
     }
     int readLinkAt(int dir, const QByteArray& name, QByteArray& target) override {
-        if (const int e = inject("readLinkAt", name)) return e;
+        if (const int e = inject("readLinkAt", name))
+            return e;
         return real().readLinkAt(dir, name, target);
     }
     int symlinkAt(const QByteArray& target, int dir, const QByteArray& name) override {
-        if (const int e = inject("symlinkAt", name)) return e;
+        if (const int e = inject("symlinkAt", name))
+            return e;
         return real().symlinkAt(target, dir, name);
     }
     int linkAt(int fd, int dir, const QByteArray& name) override {
-        if (const int e = inject("linkAt", name)) return e;
+        if (const int e = inject("linkAt", name))
+            return e;
         return real().linkAt(fd, dir, name);
     }
     int mknodAt(int dir, const QByteArray& name, mode_t mode, dev_t dev) override {
-        if (const int e = inject("mknodAt", name)) return e;
+        if (const int e = inject("mknodAt", name))
+            return e;
         return real().mknodAt(dir, name, mode, dev);
     }
     int setTimesAt(int dir, const QByteArray& name, const struct timespec t[2]) override {
-        if (const int e = inject("setTimesAt", name)) return e;
+        if (const int e = inject("setTimesAt", name))
+            return e;
         return real().setTimesAt(dir, name, t);
     }
     int setTimes(int fd, const struct timespec t[2]) override {
-        if (const int e = inject("setTimes")) return e;
+        if (const int e = inject("setTimes"))
+            return e;
         return real().setTimes(fd, t);
     }
     int chmod(int fd, mode_t mode) override {
-        if (const int e = inject("chmod")) return e;
+        if (const int e = inject("chmod"))
+            return e;
         return real().chmod(fd, mode);
     }
     int chownAt(int dir, const QByteArray& name, uid_t u, gid_t g) override {
-        if (const int e = inject("chownAt", name)) return e;
+        if (const int e = inject("chownAt", name))
+            return e;
         return real().chownAt(dir, name, u, g);
     }
 
@@ -220,13 +245,15 @@ private:
 
     static QByteArray folderName(int fd) {
         char target[4096];
-        const ssize_t n = ::readlink(("/proc/self/fd/" + QByteArray::number(fd)).constData(), target, sizeof target);
+        const ssize_t n = ::readlink(("/proc/self/fd/" + QByteArray::number(fd)).constData(),
+                                     target, sizeof target);
         const QByteArray path(target, n > 0 ? int(n) : 0);
         return path.mid(path.lastIndexOf('/') + 1);
     }
     static bool sameFolder(int a, int b) {
         struct stat sa, sb;
-        return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+        return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+               sa.st_ino == sb.st_ino;
     }
 
     // The injected result for this call: 0 (none), -errno, or kShort.
@@ -250,27 +277,38 @@ private:
         if (n != failAt)
             return 0;
         switch (fault) {
-        case Fault::None: return 0;
-        case Fault::NoSpace: return -ENOSPC;
-        case Fault::IoError: return -EIO;
-        case Fault::CrossDevice: return -EXDEV;
-        case Fault::AccessDenied: return -EACCES;
-        case Fault::NotFound: return -ENOENT;
+        case Fault::None:
+            return 0;
+        case Fault::NoSpace:
+            return -ENOSPC;
+        case Fault::IoError:
+            return -EIO;
+        case Fault::CrossDevice:
+            return -EXDEV;
+        case Fault::AccessDenied:
+            return -EACCES;
+        case Fault::NotFound:
+            return -ENOENT;
         case Fault::ShortWrite:
-            return (std::strcmp(call, "write") == 0 || std::strcmp(call, "copyFileRange") == 0) ? kShort : 0;
+            return (std::strcmp(call, "write") == 0 || std::strcmp(call, "copyFileRange") == 0)
+                       ? kShort
+                       : 0;
         }
         return 0;
     }
     std::mutex m_mutex;
 };
 
-inline void ScriptedWindows::note(const QString& text) { asked.append(text); }
+inline void ScriptedWindows::note(const QString& text) {
+    asked.append(text);
+}
 
 // A host tree as relative path -> what it is: "file:<content>",
 // "link:<target>", "dir", "fifo" (with the mode when asked).
 using TreePicture = QMap<QByteArray, QByteArray>;
 
-inline void pictureInto(const QByteArray& root, const QByteArray& relative, TreePicture& picture, bool modes) {
+inline void pictureInto(const QByteArray& root, const QByteArray& relative, TreePicture& picture,
+                        bool modes) {
     const QByteArray path = relative.isEmpty() ? root : root + '/' + relative;
     DIR* dir = ::opendir(path.constData());
     if (!dir)
@@ -327,7 +365,6 @@ inline QByteArray describe(const TreePicture& p) {
         out += it.key() + " = " + it.value().left(40) + "\n";
     return out;
 }
-
 
 // A private tree mapped to C:, built by `buildTree` and made anew by `resetTree`.
 class TempTreeTest : public ::testing::Test {

@@ -1,8 +1,8 @@
 // The trash in a private tree: a private XDG_DATA_HOME for the home trash and
 // a declared top directory for a volume's trash.
 
-#include "platform/fileops/FileOperation.h"
 #include "platform/fileops/Trash.h"
+#include "platform/fileops/FileOperation.h"
 #include "platform/kernel/PathMapping.h"
 #include "platform/namespace/Folders.h"
 #include "platform/namespace/Items.h"
@@ -47,7 +47,9 @@ protected:
         op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION;
         return SHFileOperationA(&op);
     }
-    QByteArray read(const QByteArray& relative) const { return picture(drive->hostRoot()).value(relative); }
+    QByteArray read(const QByteArray& relative) const {
+        return picture(drive->hostRoot()).value(relative);
+    }
     static QByteArray uid() { return QByteArray::number(::getuid()); }
 
     std::shared_ptr<ScriptedWindows> windows;
@@ -66,16 +68,16 @@ TEST_F(Trash, ItemsGoToTheTrashOfTheirFileSystemWithTheirInformation) {
         QByteArray recordedPath; // as written, empty: the absolute host path
     } rows[] = {
         {"home trash", [](TempDrive&) {}, "C:\\home\\a.txt", "data/Trash", "a.txt", {}},
-        {"top directory's own trash", [](TempDrive&) {}, "C:\\vol\\sub\\a b%.txt", "vol/.Trash-" + uid(),
-         "a b%.txt", "sub/a%20b%25.txt"},
+        {"top directory's own trash", [](TempDrive&) {}, "C:\\vol\\sub\\a b%.txt",
+         "vol/.Trash-" + uid(), "a b%.txt", "sub/a%20b%25.txt"},
         {"shared sticky .Trash",
          [](TempDrive& d) {
              d.makeDir("vol/.Trash");
              ::chmod(d.host("vol/.Trash").constData(), 01777);
          },
          "C:\\vol\\sub\\a b%.txt", "vol/.Trash/" + uid(), "a b%.txt", "sub/a%20b%25.txt"},
-        {".Trash not sticky", [](TempDrive& d) { d.makeDir("vol/.Trash"); }, "C:\\vol\\sub\\a b%.txt",
-         "vol/.Trash-" + uid(), "a b%.txt", "sub/a%20b%25.txt"},
+        {".Trash not sticky", [](TempDrive& d) { d.makeDir("vol/.Trash"); },
+         "C:\\vol\\sub\\a b%.txt", "vol/.Trash-" + uid(), "a b%.txt", "sub/a%20b%25.txt"},
         {".Trash a link",
          [](TempDrive& d) {
              d.makeDir("vol/elsewhere");
@@ -93,12 +95,16 @@ TEST_F(Trash, ItemsGoToTheTrashOfTheirFileSystemWithTheirInformation) {
         ASSERT_EQ(trash({row.item}), 0) << windows->asked.join('\n').toStdString();
         const QByteArray files = row.trashDir + "/files/" + row.trashedName;
         EXPECT_FALSE(::access(original.constData(), F_OK) == 0);
-        EXPECT_TRUE(read(files).startsWith("file:")) << describe(picture(drive->hostRoot())).constData();
+        EXPECT_TRUE(read(files).startsWith("file:"))
+            << describe(picture(drive->hostRoot())).constData();
         EXPECT_EQ(read(files), before.value(original.mid(drive->hostRoot().size() + 1)));
         const QByteArray info = read(row.trashDir + "/info/" + row.trashedName + ".trashinfo");
-        const QByteArray recorded = row.recordedPath.isEmpty() ? original.toPercentEncoding("/") : row.recordedPath;
-        EXPECT_TRUE(info.startsWith("file:[Trash Info]\nPath=" + recorded + "\nDeletionDate=")) << info.constData();
-        EXPECT_TRUE(QString::fromLatin1(info).contains(QRegularExpression("DeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$")))
+        const QByteArray recorded =
+            row.recordedPath.isEmpty() ? original.toPercentEncoding("/") : row.recordedPath;
+        EXPECT_TRUE(info.startsWith("file:[Trash Info]\nPath=" + recorded + "\nDeletionDate="))
+            << info.constData();
+        EXPECT_TRUE(QString::fromLatin1(info).contains(
+            QRegularExpression("DeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$")))
             << info.constData();
         struct stat st;
         ASSERT_EQ(::stat(drive->host(row.trashDir).constData(), &st), 0);
@@ -137,7 +143,8 @@ TEST_F(Trash, TwoItemsOfOneNameAreListedRestoredAndDeleted) {
     // Addressed by name (ignoring case), as the verbs do.
     shellns::TrashFolder folder;
     shellns::IdList found;
-    ASSERT_EQ(folder.ParseDisplayName({}, QStringLiteral("A.2.TXT"), nullptr, &found, nullptr), com::S_OK);
+    ASSERT_EQ(folder.ParseDisplayName({}, QStringLiteral("A.2.TXT"), nullptr, &found, nullptr),
+              com::S_OK);
     const QByteArray trashed(shellns::decodeTrashEntry(found.view())->trashedPath.data(),
                              shellns::decodeTrashEntry(found.view())->trashedPath.size());
     EXPECT_EQ(trashed, drive->host("data/Trash/files/a.2.txt"));
@@ -148,8 +155,10 @@ TEST_F(Trash, TwoItemsOfOneNameAreListedRestoredAndDeleted) {
     EXPECT_FALSE(drive->exists("data/Trash/info/a.2.txt.trashinfo"));
 
     // The original name is taken now: the other one stays in the trash.
-    EXPECT_EQ(RestoreFromTrash({drive->host("data/Trash/files/a.txt")}), kernel::ERROR_ALREADY_EXISTS);
-    EXPECT_TRUE(windows->askedAny("message:\"C:\\home\\a.txt\" kann nicht wiederhergestellt werden"));
+    EXPECT_EQ(RestoreFromTrash({drive->host("data/Trash/files/a.txt")}),
+              kernel::ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(
+        windows->askedAny("message:\"C:\\home\\a.txt\" kann nicht wiederhergestellt werden"));
     EXPECT_EQ(read("home/a.txt"), "file:second a");
     EXPECT_EQ(read("data/Trash/files/a.txt"), "file:home a");
 

@@ -1,9 +1,9 @@
 // The windows of file operations: their German texts, buttons and default
 // buttons, the answers each button gives, and the progress window's cancel.
 
+#include "platform/ui/shellwindows/ShellWindows.h"
 #include "platform/ui/shellwindows/ProgressWindow.h"
 #include "platform/ui/shellwindows/ReplaceDialog.h"
-#include "platform/ui/shellwindows/ShellWindows.h"
 
 #include "support/ModalResponder.h"
 
@@ -54,17 +54,22 @@ TEST(ReplaceQuestion, ShowsBothFilesAndEachButtonGivesItsAnswer) {
     const struct {
         const char* button;
         ReplaceAnswer answer;
-    } rows[] = {{"&Ja", ReplaceAnswer::Yes},        {"Ja, &alle", ReplaceAnswer::YesToAll},
-                {"&Nein", ReplaceAnswer::No},       {"N&ein, alle", ReplaceAnswer::NoToAll},
-                {"&Beide behalten", ReplaceAnswer::KeepBoth}, {"Abbrechen", ReplaceAnswer::Cancel}};
+    } rows[] = {{"&Ja", ReplaceAnswer::Yes},
+                {"Ja, &alle", ReplaceAnswer::YesToAll},
+                {"&Nein", ReplaceAnswer::No},
+                {"N&ein, alle", ReplaceAnswer::NoToAll},
+                {"&Beide behalten", ReplaceAnswer::KeepBoth},
+                {"Abbrechen", ReplaceAnswer::Cancel}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.button);
-        ReplaceDialog dialog(nullptr, facts("bericht.txt", 2048), facts("bericht.txt", 1536 * 1024));
-        EXPECT_EQ(buttonTexts(&dialog), (QStringList{"&Ja", "Ja, &alle", "&Nein", "N&ein, alle", "&Beide behalten",
-                                                     "Abbrechen"}));
+        ReplaceDialog dialog(nullptr, facts("bericht.txt", 2048),
+                             facts("bericht.txt", 1536 * 1024));
+        EXPECT_EQ(buttonTexts(&dialog), (QStringList{"&Ja", "Ja, &alle", "&Nein", "N&ein, alle",
+                                                     "&Beide behalten", "Abbrechen"}));
         EXPECT_TRUE(button(&dialog, "&Ja")->isDefault());
         const QString text = allText(&dialog);
-        EXPECT_TRUE(text.contains("Dieser Ordner enthält bereits eine Datei namens \"bericht.txt\"."));
+        EXPECT_TRUE(
+            text.contains("Dieser Ordner enthält bereits eine Datei namens \"bericht.txt\"."));
         EXPECT_TRUE(text.contains("2,0 KB")) << text.toStdString();
         EXPECT_TRUE(text.contains("1,5 MB")) << text.toStdString();
         EXPECT_TRUE(text.contains("Geändert am: 05.03.2024 14:07"));
@@ -92,13 +97,32 @@ TEST(DeleteQuestion, TextsCountsAndDefaultButtons) {
         const char* text;
         const char* defaultButton;
     } rows[] = {
-        {"one to the trash", DeleteQuestion::ToTrash, {"a.txt"}, "Möchten Sie \"a.txt\" in den Papierkorb verschieben?", "&Ja"},
-        {"three to the trash", DeleteQuestion::ToTrash, {"a", "b", "c"},
-         "Möchten Sie diese 3 Elemente in den Papierkorb verschieben?", "&Ja"},
-        {"one for good", DeleteQuestion::Permanently, {"a.txt"}, "Möchten Sie \"a.txt\" endgültig löschen?", "&Nein"},
-        {"two for good", DeleteQuestion::Permanently, {"a", "b"}, "Möchten Sie diese 2 Elemente endgültig löschen?", "&Nein"},
-        {"no trash", DeleteQuestion::NoTrashPermanently, {"a.txt"},
-         "\"a.txt\" kann nicht in den Papierkorb verschoben werden. Möchten Sie es endgültig löschen?", "&Nein"},
+        {"one to the trash",
+         DeleteQuestion::ToTrash,
+         {"a.txt"},
+         "Möchten Sie \"a.txt\" in den Papierkorb verschieben?",
+         "&Ja"},
+        {"three to the trash",
+         DeleteQuestion::ToTrash,
+         {"a", "b", "c"},
+         "Möchten Sie diese 3 Elemente in den Papierkorb verschieben?",
+         "&Ja"},
+        {"one for good",
+         DeleteQuestion::Permanently,
+         {"a.txt"},
+         "Möchten Sie \"a.txt\" endgültig löschen?",
+         "&Nein"},
+        {"two for good",
+         DeleteQuestion::Permanently,
+         {"a", "b"},
+         "Möchten Sie diese 2 Elemente endgültig löschen?",
+         "&Nein"},
+        {"no trash",
+         DeleteQuestion::NoTrashPermanently,
+         {"a.txt"},
+         "\"a.txt\" kann nicht in den Papierkorb verschoben werden. Möchten Sie es endgültig "
+         "löschen?",
+         "&Nein"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -123,13 +147,16 @@ TEST(ErrorQuestion, RetrySkipCancelWithSkipAsDefault) {
     const struct {
         const char* button;
         ErrorAnswer answer;
-    } rows[] = {{"&Wiederholen", ErrorAnswer::Retry}, {"Ü&berspringen", ErrorAnswer::Skip}, {"Abbrechen", ErrorAnswer::Cancel}};
+    } rows[] = {{"&Wiederholen", ErrorAnswer::Retry},
+                {"Ü&berspringen", ErrorAnswer::Skip},
+                {"Abbrechen", ErrorAnswer::Cancel}};
     ShellWindows windows;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.button);
         const QString pressed = QString::fromUtf8(row.button);
         answerNextModal([pressed](QWidget* w) { button(w, pressed)->click(); });
-        EXPECT_EQ(windows.askError(OperationKind::Move, "C:\\a.txt", "Zugriff verweigert"), row.answer);
+        EXPECT_EQ(windows.askError(OperationKind::Move, "C:\\a.txt", "Zugriff verweigert"),
+                  row.answer);
     }
 }
 
@@ -155,7 +182,8 @@ TEST(ProgressWindow, ShowsTheOperationFileBarAndTimeAndCancels) {
     window.update(s);
     EXPECT_EQ(bar->maximum(), 1000);
     EXPECT_EQ(bar->value(), 250);
-    EXPECT_TRUE(allText(&window).contains("250 von 1000 Elementen – 2,5 MB/s – Noch etwa 2 Minuten"))
+    EXPECT_TRUE(
+        allText(&window).contains("250 von 1000 Elementen – 2,5 MB/s – Noch etwa 2 Minuten"))
         << allText(&window).toStdString();
 
     button(&window, "Abbrechen")->click();
@@ -169,9 +197,9 @@ TEST(ProgressWindow, TimeLeftTexts) {
         double seconds;
         bool counting;
         const char* text;
-    } rows[] = {{-1, true, "Elemente werden gezählt..."}, {-1, false, ""}, {0.2, false, "Noch etwa 1 Sekunde"},
-                {42, false, "Noch etwa 42 Sekunden"}, {61, false, "Noch etwa 1 Minute"},
-                {7300, false, "Noch etwa 2 Std. 1 Min."}};
+    } rows[] = {{-1, true, "Elemente werden gezählt..."}, {-1, false, ""},
+                {0.2, false, "Noch etwa 1 Sekunde"},      {42, false, "Noch etwa 42 Sekunden"},
+                {61, false, "Noch etwa 1 Minute"},        {7300, false, "Noch etwa 2 Std. 1 Min."}};
     for (const auto& row : rows) {
         ProgressSnapshot s;
         s.secondsLeft = row.seconds;

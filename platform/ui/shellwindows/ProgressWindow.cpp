@@ -18,11 +18,15 @@ using fileops::ProgressSnapshot;
 
 QString operationCaption(OperationKind kind) {
     switch (kind) {
-    case OperationKind::Copy: return QStringLiteral("Kopieren");
-    case OperationKind::Move: return QStringLiteral("Verschieben");
+    case OperationKind::Copy:
+        return QStringLiteral("Kopieren");
+    case OperationKind::Move:
+        return QStringLiteral("Verschieben");
     case OperationKind::Delete:
-    case OperationKind::Trash: return QStringLiteral("Löschen");
-    case OperationKind::Rename: return QStringLiteral("Umbenennen");
+    case OperationKind::Trash:
+        return QStringLiteral("Löschen");
+    case OperationKind::Rename:
+        return QStringLiteral("Umbenennen");
     }
     return {};
 }
@@ -39,11 +43,13 @@ QString timeLeftText(const ProgressSnapshot& s) {
     const double seconds = std::ceil(s.secondsLeft);
     if (seconds < 60) {
         const int n = std::max(1, int(seconds));
-        return n == 1 ? QStringLiteral("Noch etwa 1 Sekunde") : QStringLiteral("Noch etwa %1 Sekunden").arg(n);
+        return n == 1 ? QStringLiteral("Noch etwa 1 Sekunde")
+                      : QStringLiteral("Noch etwa %1 Sekunden").arg(n);
     }
     if (seconds < 3600) {
         const int minutes = int(std::round(seconds / 60));
-        return minutes == 1 ? QStringLiteral("Noch etwa 1 Minute") : QStringLiteral("Noch etwa %1 Minuten").arg(minutes);
+        return minutes == 1 ? QStringLiteral("Noch etwa 1 Minute")
+                            : QStringLiteral("Noch etwa %1 Minuten").arg(minutes);
     }
     const int hours = int(seconds / 3600), minutes = int(std::fmod(seconds, 3600) / 60);
     return QStringLiteral("Noch etwa %1 Std. %2 Min.").arg(hours).arg(minutes);
@@ -61,10 +67,12 @@ int progressPermille(const ProgressSnapshot& s) {
     return int(std::clamp(done / total, 0.0, 1.0) * 1000);
 }
 
-ProgressWindow::ProgressWindow(QWidget* parent, const ProgressSnapshot& snapshot, std::function<void()> cancel)
+ProgressWindow::ProgressWindow(QWidget* parent, const ProgressSnapshot& snapshot,
+                               std::function<void()> cancel)
     : QDialog(parent), m_cancel(std::move(cancel)) {
     setWindowTitle(operationCaption(snapshot.kind));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                   Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(this);
     m_file = new QLabel(this);
@@ -80,13 +88,15 @@ ProgressWindow::ProgressWindow(QWidget* parent, const ProgressSnapshot& snapshot
     layout->addWidget(m_bar);
     layout->addWidget(m_details);
     layout->addWidget(buttons);
-    connect(m_cancelButton, &QPushButton::clicked, this, [this] { ui::guarded([this] { this->cancel(); }); });
+    connect(m_cancelButton, &QPushButton::clicked, this,
+            [this] { ui::guarded([this] { this->cancel(); }); });
     update(snapshot);
 }
 
 void ProgressWindow::update(const ProgressSnapshot& s) {
-    m_file->setText(s.currentFile.isEmpty() ? operationCaption(s.kind) + QStringLiteral("...")
-                                            : operationCaption(s.kind) + QStringLiteral(": ") + s.currentFile);
+    m_file->setText(s.currentFile.isEmpty()
+                        ? operationCaption(s.kind) + QStringLiteral("...")
+                        : operationCaption(s.kind) + QStringLiteral(": ") + s.currentFile);
     const int permille = progressPermille(s);
     if (permille < 0) {
         m_bar->setRange(0, 0); // still counting: a busy bar
@@ -111,6 +121,8 @@ void ProgressWindow::cancel() {
         m_cancel();
 }
 
-void ProgressWindow::reject() { ui::guarded([this] { cancel(); }); }
+void ProgressWindow::reject() {
+    ui::guarded([this] { cancel(); });
+}
 
 } // namespace shellwindows

@@ -24,7 +24,8 @@ int progressPermille(const fileops::ProgressSnapshot& snapshot);
 
 class ProgressWindow : public QDialog {
 public:
-    ProgressWindow(QWidget* parent, const fileops::ProgressSnapshot& snapshot, std::function<void()> cancel);
+    ProgressWindow(QWidget* parent, const fileops::ProgressSnapshot& snapshot,
+                   std::function<void()> cancel);
     void update(const fileops::ProgressSnapshot& snapshot);
 
 protected:

@@ -28,7 +28,8 @@ QLabel* iconOf(const FileFacts& file, QWidget* parent) {
 }
 
 QLabel* factsOf(const FileFacts& file, QWidget* parent) {
-    QString text = file.isFolder ? QString() : ReplaceDialog::sizeText(file.size) + QLatin1Char('\n');
+    QString text =
+        file.isFolder ? QString() : ReplaceDialog::sizeText(file.size) + QLatin1Char('\n');
     text += QStringLiteral("Geändert am: ") + ReplaceDialog::dateText(file.modified);
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -54,17 +55,22 @@ QString ReplaceDialog::dateText(const QDateTime& date) {
     return date.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
 }
 
-ReplaceDialog::ReplaceDialog(QWidget* parent, const FileFacts& existing, const FileFacts& incoming, bool merge)
+ReplaceDialog::ReplaceDialog(QWidget* parent, const FileFacts& existing, const FileFacts& incoming,
+                             bool merge)
     : QDialog(parent) {
-    setWindowTitle(merge ? QStringLiteral("Ordner ersetzen bestätigen") : QStringLiteral("Ersetzen von Dateien bestätigen"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(merge ? QStringLiteral("Ordner ersetzen bestätigen")
+                         : QStringLiteral("Ersetzen von Dateien bestätigen"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                   Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     const QString intro =
-        merge ? QStringLiteral("Dieser Ordner enthält bereits einen Ordner namens \"%1\".\n\n"
-                               "Wenn Dateien im vorhandenen Ordner denselben Namen haben wie Dateien im Ordner, "
-                               "den Sie verschieben oder kopieren, werden Sie gefragt, ob sie ersetzt werden "
-                               "sollen. Möchten Sie den Ordner trotzdem verschieben oder kopieren?")
-              : QStringLiteral("Dieser Ordner enthält bereits eine Datei namens \"%1\".");
+        merge
+            ? QStringLiteral(
+                  "Dieser Ordner enthält bereits einen Ordner namens \"%1\".\n\n"
+                  "Wenn Dateien im vorhandenen Ordner denselben Namen haben wie Dateien im Ordner, "
+                  "den Sie verschieben oder kopieren, werden Sie gefragt, ob sie ersetzt werden "
+                  "sollen. Möchten Sie den Ordner trotzdem verschieben oder kopieren?")
+            : QStringLiteral("Dieser Ordner enthält bereits eine Datei namens \"%1\".");
     auto* title = new QLabel(intro.arg(existing.name), this);
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
@@ -88,16 +94,20 @@ ReplaceDialog::ReplaceDialog(QWidget* parent, const FileFacts& existing, const F
         ReplaceAnswer answer;
         bool inMerge;
     };
-    const Choice choices[] = {{"&Ja", ReplaceAnswer::Yes, true},          {"Ja, &alle", ReplaceAnswer::YesToAll, true},
-                              {"&Nein", ReplaceAnswer::No, true},         {"N&ein, alle", ReplaceAnswer::NoToAll, false},
+    const Choice choices[] = {{"&Ja", ReplaceAnswer::Yes, true},
+                              {"Ja, &alle", ReplaceAnswer::YesToAll, true},
+                              {"&Nein", ReplaceAnswer::No, true},
+                              {"N&ein, alle", ReplaceAnswer::NoToAll, false},
                               {"&Beide behalten", ReplaceAnswer::KeepBoth, false},
                               {"Abbrechen", ReplaceAnswer::Cancel, true}};
     for (const Choice& c : choices) {
         if (merge && !c.inMerge)
             continue;
-        QPushButton* button = buttons->addButton(QString::fromUtf8(c.text), QDialogButtonBox::ActionRole);
+        QPushButton* button =
+            buttons->addButton(QString::fromUtf8(c.text), QDialogButtonBox::ActionRole);
         const int code = 100 + int(c.answer);
-        connect(button, &QPushButton::clicked, this, [this, code] { ui::guarded([this, code] { done(code); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, code] { ui::guarded([this, code] { done(code); }); });
         if (c.answer == ReplaceAnswer::Yes) { // confirms what the user asked for: Enter
             button->setDefault(true);
             button->setAutoDefault(true);

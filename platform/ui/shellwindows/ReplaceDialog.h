@@ -12,8 +12,8 @@ namespace shellwindows {
 class ReplaceDialog : public QDialog {
 public:
     // `merge`: the folder question ("Ja", "Ja, alle", "Nein", "Abbrechen").
-    ReplaceDialog(QWidget* parent, const fileops::FileFacts& existing, const fileops::FileFacts& incoming,
-                  bool merge = false);
+    ReplaceDialog(QWidget* parent, const fileops::FileFacts& existing,
+                  const fileops::FileFacts& incoming, bool merge = false);
     // Shows the window modally and returns the answer ("Abbrechen" when closed).
     fileops::ReplaceAnswer ask();
 

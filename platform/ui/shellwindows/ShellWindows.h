@@ -19,13 +19,17 @@ class ShellWindows : public fileops::IOperationWindows {
 public:
     ~ShellWindows() override;
     bool confirmDelete(fileops::DeleteQuestion question, const QStringList& names) override;
-    fileops::ReplaceAnswer askReplace(const fileops::FileFacts& existing, const fileops::FileFacts& incoming) override;
-    fileops::MergeAnswer askMerge(const fileops::FileFacts& existing, const fileops::FileFacts& incoming) override;
-    fileops::ErrorAnswer askError(fileops::OperationKind kind, const QString& path, const QString& text) override;
+    fileops::ReplaceAnswer askReplace(const fileops::FileFacts& existing,
+                                      const fileops::FileFacts& incoming) override;
+    fileops::MergeAnswer askMerge(const fileops::FileFacts& existing,
+                                  const fileops::FileFacts& incoming) override;
+    fileops::ErrorAnswer askError(fileops::OperationKind kind, const QString& path,
+                                  const QString& text) override;
     void showMessage(const QString& text) override;
     QString askRestoreFolder(const QString& itemName, const QString& originalFolder) override;
     bool shiftHeld() override;
-    void showProgress(const fileops::ProgressSnapshot& snapshot, std::function<void()> cancel) override;
+    void showProgress(const fileops::ProgressSnapshot& snapshot,
+                      std::function<void()> cancel) override;
     void updateProgress(const fileops::ProgressSnapshot& snapshot) override;
     void closeProgress() override;
 
@@ -43,7 +47,9 @@ QString deleteQuestionTitle(fileops::DeleteQuestion question, const QStringList&
 QString errorTitle(fileops::OperationKind kind);
 
 // The message boxes as the windows show them (built, not shown), for screenshots and tests.
-QMessageBox* makeDeleteQuestion(QWidget* parent, fileops::DeleteQuestion question, const QStringList& names);
-QMessageBox* makeErrorQuestion(QWidget* parent, fileops::OperationKind kind, const QString& path, const QString& text);
+QMessageBox* makeDeleteQuestion(QWidget* parent, fileops::DeleteQuestion question,
+                                const QStringList& names);
+QMessageBox* makeErrorQuestion(QWidget* parent, fileops::OperationKind kind, const QString& path,
+                               const QString& text);
 
 } // namespace shellwindows

@@ -17,7 +17,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTranslator qtTranslation;
-    if (qtTranslation.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTranslation.load(QStringLiteral("qtbase_de"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslation);
     QApplication::setApplicationDisplayName(QStringLiteral("Datei-Manager"));
     const char* which = argc > 1 ? argv[1] : "";
@@ -52,13 +53,15 @@ int main(int argc, char* argv[]) {
     }
     if (!std::strcmp(which, "delete")) {
         std::unique_ptr<QMessageBox> box(shellwindows::makeDeleteQuestion(
-            nullptr, DeleteQuestion::ToTrash, {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c")}));
+            nullptr, DeleteQuestion::ToTrash,
+            {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c")}));
         box->exec();
         return 0;
     }
     if (!std::strcmp(which, "error")) {
         std::unique_ptr<QMessageBox> box(shellwindows::makeErrorQuestion(
-            nullptr, OperationKind::Copy, QStringLiteral("C:\\Projekte\\geheim"), QStringLiteral("Zugriff verweigert")));
+            nullptr, OperationKind::Copy, QStringLiteral("C:\\Projekte\\geheim"),
+            QStringLiteral("Zugriff verweigert")));
         box->exec();
         return 0;
     }
