@@ -14,6 +14,9 @@ enum class ChangeKind { Created, Deleted, Renamed, FolderCreated, FolderDeleted,
 void announceChange(ChangeKind kind, const QByteArray& hostPath,
                     const QByteArray& newHostPath = {});
 
+// Whether anybody listens (so a caller can spare itself building paths).
+bool changesAnnounced();
+
 using ChangeAnnouncer =
     std::function<void(ChangeKind kind, const QByteArray& hostPath, const QByteArray& newHostPath)>;
 // Installs the receiver of announcements (empty: none). Called from any thread.

@@ -255,7 +255,7 @@ void FileOperationEngine::transfer(Mode mode, const std::vector<QByteArray>& sou
                 return m_fs.statAt(parentFd.get(), name, st);
             }))
             continue;
-        m_progress.setCurrentFile(kernel::hostNameToWide(name));
+        m_progress.setCurrentFile(name);
         const Folder from{parentFd.get(), parentPath};
         std::vector<std::pair<dev_t, ino_t>> ancestors;
         transferItem(mode, from, name, st, to, index, targetIsName ? nameOf(target) : name,
@@ -527,7 +527,7 @@ bool FileOperationEngine::copyFolderContents(Mode mode, const Folder& from, cons
             freshFiles.push_back({e.name, st});
             continue;
         }
-        m_progress.setCurrentFile(kernel::hostNameToWide(e.name));
+        m_progress.setCurrentFile(e.name);
         const Outcome outcome = transferItem(mode, from, e.name, st, to, index, e.name, ancestors);
         if (outcome == Outcome::Failed)
             complete = false;
@@ -543,7 +543,8 @@ bool FileOperationEngine::copyFolderContents(Mode mode, const Folder& from, cons
             }
             const QByteArray& name = freshFiles[i].first;
             index.byFolded[folded(name)] = name;
-            announceChange(ChangeKind::Created, kernel::joinHostPath(to.hostPath, name));
+            if (changesAnnounced())
+                announceChange(ChangeKind::Created, kernel::joinHostPath(to.hostPath, name));
             if (mode == Mode::MoveByCopy)
                 movedFiles.push_back(name);
         }
@@ -575,7 +576,7 @@ FileOperationEngine::copyFreshFiles(const Folder& from, const Folder& to,
                 return;
             const auto& [name, st] = files[i];
             if (worker == 0)
-                m_progress.setCurrentFile(kernel::hostNameToWide(name));
+                m_progress.setCurrentFile(name);
             copied[i] = copyFile(from, name, st, to, name, false);
             m_progress.itemDone();
         }
@@ -794,7 +795,7 @@ void FileOperationEngine::remove(const std::vector<QByteArray>& sources) {
                 return m_fs.statAt(fd, name, st);
             }))
             continue;
-        m_progress.setCurrentFile(kernel::hostNameToWide(name));
+        m_progress.setCurrentFile(name);
         removeItem({parentFd.get(), parentPath}, name, S_ISDIR(st.st_mode));
     }
 }

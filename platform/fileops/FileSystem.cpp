@@ -1,5 +1,6 @@
 #include "platform/fileops/FileSystem.h"
 
+#include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +20,8 @@ ssize_t resultSize(ssize_t rc) {
 }
 
 class PosixFileSystem final : public IFileSystem {
+    std::atomic<bool> m_emptyPathLinks{::geteuid() == 0};
+
 public:
     int openAt(int dirFd, const QByteArray& name, int flags, mode_t mode) override {
         int fd;
@@ -108,13 +111,20 @@ public:
         return result(::symlinkat(target.constData(), dirFd, name.constData()));
     }
     int linkAt(int fd, int dirFd, const QByteArray& name) override {
-        // Through /proc, which needs no privilege (an empty path would).
+        // An empty path needs a privilege; without it the way through /proc
+        // (a longer look-up) does the same.
+        if (m_emptyPathLinks.load(std::memory_order_relaxed)) {
+            if (::linkat(fd, "", dirFd, name.constData(), AT_EMPTY_PATH) == 0)
+                return 0;
+            if (errno != ENOENT && errno != EPERM)
+                return -errno;
+            m_emptyPathLinks.store(false, std::memory_order_relaxed);
+        }
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        int rc = ::linkat(AT_FDCWD, self.constData(), dirFd, name.constData(), AT_SYMLINK_FOLLOW);
-        if (rc != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
-            rc = ::linkat(fd, "", dirFd, name.constData(), AT_EMPTY_PATH);
-        return result(rc);
+        return result(
+            ::linkat(AT_FDCWD, self.constData(), dirFd, name.constData(), AT_SYMLINK_FOLLOW));
     }
+
     int mknodAt(int dirFd, const QByteArray& name, mode_t mode, dev_t device) override {
         return result(::mknodat(dirFd, name.constData(), mode, device));
     }

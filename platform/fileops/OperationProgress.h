@@ -3,6 +3,7 @@
 // thread that shows the progress: counters, the current file, the cancel flag.
 
 #include "platform/fileops/OperationWindows.h"
+#include "platform/kernel/HostNames.h"
 
 #include <QString>
 #include <atomic>
@@ -26,9 +27,10 @@ public:
         m_itemsTotal.fetch_add(items, std::memory_order_relaxed);
     }
     void countingFinished() { m_counting.store(false, std::memory_order_relaxed); }
-    void setCurrentFile(const QString& name) {
+    // The host name of the file at work; made readable only when shown.
+    void setCurrentFile(const QByteArray& hostName) {
         std::lock_guard lock(m_mutex);
-        m_current = name;
+        m_current = hostName;
     }
     std::uint64_t bytesDone() const { return m_bytesDone.load(std::memory_order_relaxed); }
 
@@ -39,7 +41,7 @@ public:
         s.kind = m_kind;
         {
             std::lock_guard lock(m_mutex);
-            s.currentFile = m_current;
+            s.currentFile = kernel::hostNameToWide(m_current);
         }
         s.bytesDone = m_bytesDone.load(std::memory_order_relaxed);
         s.itemsDone = m_itemsDone.load(std::memory_order_relaxed);
@@ -62,7 +64,7 @@ private:
     std::atomic<bool> m_counting{true};
     std::atomic<std::uint64_t> m_bytesDone{0}, m_bytesTotal{0}, m_itemsDone{0}, m_itemsTotal{0};
     mutable std::mutex m_mutex;
-    QString m_current;
+    QByteArray m_current;
 };
 
 // Counts the bytes and items under the given host paths (never following

@@ -78,6 +78,10 @@ void announceChange(ChangeKind kind, const QByteArray& hostPath, const QByteArra
         announcer(kind, hostPath, newHostPath);
 }
 
+bool changesAnnounced() {
+    return g_hasAnnouncer.load(std::memory_order_acquire);
+}
+
 void setChangeAnnouncer(ChangeAnnouncer announcer) {
     std::lock_guard lock(g_mutex);
     g_hasAnnouncer.store(bool(announcer), std::memory_order_release);
