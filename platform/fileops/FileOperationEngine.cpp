@@ -1,6 +1,7 @@
 #include "platform/fileops/FileOperationEngine.h"
 
 #include "platform/fileops/ChangeAnnouncer.h"
+#include "platform/fileops/HostPaths.h"
 #include "platform/kernel/DriveTable.h"
 #include "platform/kernel/HostNames.h"
 #include "platform/kernel/PathMapping.h"
@@ -18,32 +19,14 @@
 
 namespace fileops {
 
+using namespace detail;
+
 namespace {
 
 // Data is copied in chunks that take about 20 ms each, so that a cancel is
 // seen well within 100 ms, on a fast disk as on a slow stick.
 constexpr std::size_t kFirstChunk = 4 << 20, kSmallestChunk = 256 << 10, kLargestChunk = 64 << 20;
 constexpr std::size_t kBufferSize = 1 << 20;
-// Returned by an attempt that wants to be run again at once (no errno value).
-constexpr int kAnotherWay = -(1 << 20);
-
-QByteArray parentOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-QByteArray nameOf(const QByteArray& path) {
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
-QString displayPath(const QByteArray& hostPath) {
-    if (const auto windows = kernel::hostToWindows(hostPath))
-        return *windows;
-    return kernel::hostNameToWide(hostPath);
-}
-
-QString folded(const QByteArray& name) {
-    return kernel::hostNameToWide(name).toCaseFolded();
-}
 
 mode_t currentUmask() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -55,10 +38,6 @@ mode_t currentUmask() {
         }
     }
     return 022;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
@@ -107,27 +86,6 @@ void FileOperationEngine::cancelAll() {
     m_stopped = true;
     m_result = kernel::ERROR_CANCELLED;
     m_progress.cancel();
-}
-
-template <typename F> bool FileOperationEngine::withRetry(const QByteArray& hostPath, F attempt) {
-    for (;;) {
-        if (stopped()) {
-            if (m_progress.cancelled() && !m_aborted)
-                cancelAll();
-            return false;
-        }
-        const int rc = attempt();
-        if (rc == 0)
-            return true;
-        if (rc == kAnotherWay)
-            continue; // the attempt chose another way and asks to be run again
-        if (rc == -ECANCELED && m_progress.cancelled()) {
-            cancelAll();
-            return false;
-        }
-        if (reportError(hostPath, rc) != ErrorAnswer::Retry)
-            return false;
-    }
 }
 
 // ---- names ----------------------------------------------------------------
@@ -774,120 +732,6 @@ int FileOperationEngine::applyFolderAttributes(int fd, const struct stat& st) {
         rc = m_fs.setTimes(fd, times);
     }
     return rc;
-}
-
-// ---- delete and rename ----------------------------------------------------
-
-void FileOperationEngine::remove(const std::vector<QByteArray>& sources) {
-    m_kind = OperationKind::Delete;
-    for (const QByteArray& source : sources) {
-        if (stopped())
-            break;
-        const QByteArray parentPath = parentOf(source);
-        const QByteArray name = nameOf(source);
-        Fd parentFd;
-        struct stat st;
-        if (!withRetry(source, [&] {
-                const int fd = m_fs.openAt(AT_FDCWD, parentPath, O_RDONLY | O_DIRECTORY);
-                if (fd < 0)
-                    return fd;
-                parentFd = Fd(m_fs, fd);
-                return m_fs.statAt(fd, name, st);
-            }))
-            continue;
-        m_progress.setCurrentFile(name);
-        removeItem({parentFd.get(), parentPath}, name, S_ISDIR(st.st_mode));
-    }
-}
-
-bool FileOperationEngine::removeItem(const Folder& parent, const QByteArray& name, bool isFolder) {
-    const QByteArray path = kernel::joinHostPath(parent.hostPath, name);
-    if (isFolder) {
-        Fd folder;
-        if (!withRetry(path, [&] {
-                const int fd = m_fs.openAt(parent.fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-                if (fd >= 0)
-                    folder = Fd(m_fs, fd);
-                return fd < 0 ? fd : 0;
-            }))
-            return false;
-        std::vector<DirEntry> entries;
-        // A failed listing is an error, never an empty folder.
-        if (!withRetry(path, [&] {
-                entries.clear();
-                return m_fs.listFolder(folder.get(), entries);
-            }))
-            return false;
-        bool all = true;
-        for (const DirEntry& e : entries) {
-            if (stopped())
-                return false;
-            struct stat st;
-            const QByteArray childPath = kernel::joinHostPath(path, e.name);
-            if (!withRetry(childPath, [&] { return m_fs.statAt(folder.get(), e.name, st); })) {
-                all = false;
-                continue;
-            }
-            all = removeItem({folder.get(), path}, e.name, S_ISDIR(st.st_mode)) && all;
-        }
-        folder.reset();
-        if (!all || !withRetry(path, [&] { return m_fs.rmdirAt(parent.fd, name); }))
-            return false;
-        announceChange(ChangeKind::FolderDeleted, path);
-    } else {
-        if (!withRetry(path, [&] { return m_fs.unlinkAt(parent.fd, name); }))
-            return false;
-        announceChange(ChangeKind::Deleted, path);
-    }
-    m_progress.itemDone();
-    return true;
-}
-
-void FileOperationEngine::rename(const QByteArray& source, const QByteArray& newPath) {
-    m_kind = OperationKind::Rename;
-    const QByteArray name = nameOf(source), newName = nameOf(newPath);
-    Fd fromFd, toFd;
-    struct stat st;
-    if (!withRetry(source, [&] {
-            fromFd = Fd(m_fs, m_fs.openAt(AT_FDCWD, parentOf(source), O_RDONLY | O_DIRECTORY));
-            toFd = Fd(m_fs, m_fs.openAt(AT_FDCWD, parentOf(newPath), O_RDONLY | O_DIRECTORY));
-            if (!fromFd.valid())
-                return fromFd.get();
-            if (!toFd.valid())
-                return toFd.get();
-            return m_fs.statAt(fromFd.get(), name, st);
-        }))
-        return;
-    // A name that exists in other letter case is taken: only the item itself
-    // may change the case of its own name.
-    FolderIndex index;
-    const Folder to{toFd.get(), parentOf(newPath)};
-    m_lookupFailed = false;
-    const auto existing = findExisting(to, index, newName);
-    if (m_lookupFailed)
-        return;
-    if (existing) {
-        struct stat ex;
-        if (m_fs.statAt(to.fd, *existing, ex) != 0 || !sameFile(ex, st)) {
-            reportError(kernel::joinHostPath(to.hostPath, *existing), -EEXIST);
-            return;
-        }
-    }
-    if (withRetry(source, [&] {
-            int rc = m_fs.renameAt(fromFd.get(), name, toFd.get(), newName, true);
-            if (rc == -EINVAL) {
-                // A file system without no-replace renames: check, then rename.
-                struct stat probe;
-                const int check = m_fs.statAt(toFd.get(), newName, probe);
-                rc = check == 0 ? -EEXIST
-                     : check != -ENOENT
-                         ? check
-                         : m_fs.renameAt(fromFd.get(), name, toFd.get(), newName, false);
-            }
-            return rc;
-        }))
-        announceChange(S_ISDIR(st.st_mode) ? ChangeKind::FolderRenamed : ChangeKind::Renamed,
-                       source, newPath);
 }
 
 } // namespace fileops

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QString>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -129,5 +130,30 @@ private:
     bool m_root = false;
     mode_t m_umask = 022;
 };
+
+// Returned by an attempt that wants to be run again at once (no errno value).
+inline constexpr int kAnotherWay = -(1 << 20);
+
+template <typename F>
+inline bool FileOperationEngine::withRetry(const QByteArray& hostPath, F attempt) {
+    for (;;) {
+        if (stopped()) {
+            if (m_progress.cancelled() && !m_aborted)
+                cancelAll();
+            return false;
+        }
+        const int rc = attempt();
+        if (rc == 0)
+            return true;
+        if (rc == kAnotherWay)
+            continue; // the attempt chose another way and asks to be run again
+        if (rc == -ECANCELED && m_progress.cancelled()) {
+            cancelAll();
+            return false;
+        }
+        if (reportError(hostPath, rc) != ErrorAnswer::Retry)
+            return false;
+    }
+}
 
 } // namespace fileops

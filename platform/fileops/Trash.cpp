@@ -1,4 +1,5 @@
 #include "platform/fileops/Trash.h"
+#include "platform/fileops/HostPaths.h"
 
 #include "platform/kernel/DriveTable.h"
 
@@ -12,18 +13,12 @@
 
 namespace fileops {
 
+using namespace detail;
+
 namespace {
 
 std::mutex g_topsMutex;
 std::vector<QByteArray> g_declaredTops;
-
-QByteArray parentOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-QByteArray nameOf(const QByteArray& path) {
-    return path.mid(path.lastIndexOf('/') + 1);
-}
 
 bool isBelow(const QByteArray& path, const QByteArray& top) {
     if (top == "/")

@@ -1,6 +1,7 @@
 // Restoring items from the trash and deleting them from it for good.
 
 #include "platform/fileops/FileOperation.h"
+#include "platform/fileops/HostPaths.h"
 #include "platform/fileops/OperationRunner.h"
 #include "platform/fileops/Trash.h"
 #include "platform/kernel/CodePage.h"
@@ -16,15 +17,9 @@
 
 namespace fileops {
 
-namespace {
+using namespace detail;
 
-QByteArray parentOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-QByteArray nameOf(const QByteArray& path) {
-    return path.mid(path.lastIndexOf('/') + 1);
-}
+namespace {
 
 bool exists(const QByteArray& path) {
     struct stat st;
