@@ -1,4 +1,6 @@
+#include "platform/fileops/Trash.h"
 #include "platform/kernel/DriveTable.h"
+#include "platform/kernel/HostNames.h"
 #include "platform/kernel/SystemErrors.h"
 #include "platform/namespace/Folders.h"
 #include "platform/namespace/Items.h"
@@ -6,13 +8,16 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <ctime>
 #include <dirent.h>
 
 namespace shellns {
 
 namespace {
-QByteArray percentDecoded(const QByteArray& text) { return QByteArray::fromPercentEncoding(text); }
+QByteArray percentDecoded(const QByteArray& text) {
+    return QByteArray::fromPercentEncoding(text);
+}
 
 // "2004-08-31T22:32:08" in local time, as a FILETIME; 0 when unreadable.
 std::uint64_t parseDeletionDate(const QByteArray& text) {
@@ -61,30 +66,78 @@ IdList trashEntry(const TrashLocation& location, const QByteArray& infoName) {
     entry.trashedPath = trashed;
     return makeTrashEntry(entry);
 }
+
+// Every trash the file operations use: the home trash and those of the top
+// directories (mount points) of the file systems.
+std::vector<TrashLocation> allTrashLocations() {
+    std::vector<TrashLocation> locations;
+    for (const fileops::TrashDirectory& trash : fileops::existingTrashDirectories())
+        locations.push_back({trash.top, trash.files(), trash.info()});
+    return locations;
+}
+
+// The entries of every trash, in trash order.
+std::vector<IdList> allEntries() {
+    std::vector<IdList> items;
+    for (const TrashLocation& location : allTrashLocations()) {
+        DIR* dir = ::opendir(location.info.constData());
+        if (!dir)
+            continue;
+        std::vector<QByteArray> names;
+        while (dirent* e = ::readdir(dir)) {
+            const QByteArray name(e->d_name);
+            if (name.endsWith(".trashinfo") && name.size() > int(sizeof ".trashinfo") - 1)
+                names.push_back(name);
+        }
+        ::closedir(dir);
+        std::sort(names.begin(), names.end());
+        for (const QByteArray& name : names) {
+            if (IdList item = trashEntry(location, name))
+                items.push_back(std::move(item));
+        }
+    }
+    return items;
+}
 } // namespace
 
 TrashFolder::TrashFolder() : FolderBase(makeVirtualItem(ItemKind::Trash), ColumnSet::Trash) {}
 
-HRESULT TrashFolder::ParseDisplayName(HWND, const QString&, unsigned long*, IdList*,
-                                      unsigned long*) {
-    return failWith(kernel::ERROR_FILE_NOT_FOUND);
+// An item of the trash by its name inside the trash (exact first, then
+// ignoring letter case), so verbs can address it.
+HRESULT TrashFolder::ParseDisplayName(HWND, const QString& name, unsigned long* eaten,
+                                      IdList* result, unsigned long* attributes) {
+    if (!result)
+        return com::E_INVALIDARG;
+    std::vector<IdList> entries = allEntries();
+    const std::optional<QByteArray> hostName = kernel::wideNameToHost(name);
+    IdList* caseMatch = nullptr;
+    for (IdList& item : entries) {
+        const std::optional<TrashEntryData> entry = decodeTrashEntry(item.view());
+        if (!entry)
+            continue;
+        if (hostName && entry->file.hostName == *hostName) {
+            caseMatch = &item;
+            break;
+        }
+        if (!caseMatch &&
+            kernel::hostNameToWide(entry->file.hostName).compare(name, Qt::CaseInsensitive) == 0)
+            caseMatch = &item;
+    }
+    if (!caseMatch)
+        return failWith(kernel::ERROR_FILE_NOT_FOUND);
+    if (eaten)
+        *eaten = static_cast<unsigned long>(name.size());
+    if (attributes)
+        *attributes = 0;
+    *result = std::move(*caseMatch);
+    return com::S_OK;
 }
 
 HRESULT TrashFolder::EnumObjects(HWND, DWORD flags, com::ComPtr<IEnumIDList>* result) {
     std::vector<IdList> items;
-    for (const TrashLocation& location : trashLocations()) {
-        DIR* dir = ::opendir(location.info.constData());
-        if (!dir)
-            continue;
-        while (dirent* e = ::readdir(dir)) {
-            const QByteArray name(e->d_name);
-            if (!name.endsWith(".trashinfo") || name.size() <= int(sizeof ".trashinfo") - 1)
-                continue;
-            IdList item = trashEntry(location, name);
-            if (item && passesEnumFlags(item, flags))
-                items.push_back(std::move(item));
-        }
-        ::closedir(dir);
+    for (IdList& item : allEntries()) {
+        if (passesEnumFlags(item, flags))
+            items.push_back(std::move(item));
     }
     *result = com::ComPtr<IEnumIDList>::adopt(new ListEnumerator(std::move(items)));
     return com::S_OK;
