@@ -682,10 +682,12 @@ TEST_F(ListViewTest, FindCaption) {
         {-1, "gamma", false, false, false, 3}, {1, "bet", false, true, true, -1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "\"" << c.text << "\" from " << c.start << (c.partial ? ", partial" : "")
+                     << (c.inclusive ? ", inclusive" : "") << (c.wrap ? ", wrapping" : ""));
         TListItem* found =
             list.FindCaption(c.start, QString::fromUtf8(c.text), c.partial, c.inclusive, c.wrap);
-        EXPECT_EQ(found ? found->Index() : -1, c.expected)
-            << c.start << " " << c.text << " " << c.partial << c.inclusive << c.wrap;
+        EXPECT_EQ(found ? found->Index() : -1, c.expected);
     }
 }
 
