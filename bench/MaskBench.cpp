@@ -13,14 +13,9 @@
 // - a mask of 30 star groups against a name of 10,000 characters, which a
 //   search that tries every combination of the stars would not finish.
 
-#include "BenchSupport.h"
-#include "app/MainForm.h"
-#include "platform/kernel/PathMapping.h"
-#include "platform/ui/Application.h"
-#include "shell/ShellRuntime.h"
+#include "MainWindowSetup.h"
 #include "shelllist/Masks.h"
 
-#include <QApplication>
 #include <clocale>
 #include <fnmatch.h>
 #include <locale.h>
@@ -150,32 +145,14 @@ BENCHMARK(BM_PaneFullRefresh)
 BENCHMARK(BM_MarkByMask)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qtApplication(argc, argv);
+    bench::MainWindowSetup setup(argc, argv, kFiles);
     // Whatever the environment says: the baseline reads UTF-8 as the masks do.
     std::setlocale(LC_ALL, "C.UTF-8");
-    benchmark::Initialize(&argc, argv);
-    bench::BigFolder folder(kFiles);
-    // The program's folder lies in the private tree and holds no options file.
-    kernel::setModuleHostPathForTesting(folder.hostFolder() + "/../prog/dateimanager");
-    ShellRuntime::StartUp();
-    ui::TApplication application;
-    application.setTitle(QStringLiteral("Datei-Manager"));
-    {
-        TMainForm form;
-        form.show();
-        QCoreApplication::processEvents();
-        g_form = &form;
-        form.DadShellList1->setPath(QStringLiteral("C:\\big"));
-        form.DadShellList1->setFocus();
-        QCoreApplication::processEvents();
-
-        bench::MedianReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printRatio("mask", "BM_MatchesMask", "BM_Fnmatch");
-        reporter.printRatio("mark_pane", "BM_MarkByMask", "BM_PaneFullRefresh");
-        g_form = nullptr;
-    }
-    ShellRuntime::ShutDown();
+    g_form = &setup.form();
+    bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("mask", "BM_MatchesMask", "BM_Fnmatch");
+    reporter.printRatio("mark_pane", "BM_MarkByMask", "BM_PaneFullRefresh");
+    g_form = nullptr;
     return 0;
 }

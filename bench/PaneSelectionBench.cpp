@@ -5,11 +5,7 @@
 //   change report updating the status line;
 // - a full refresh with every item selected, which selects them again by name.
 
-#include "BenchSupport.h"
-#include "app/MainForm.h"
-#include "platform/kernel/PathMapping.h"
-#include "platform/ui/Application.h"
-#include "shell/ShellRuntime.h"
+#include "MainWindowSetup.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -71,29 +67,11 @@ BENCHMARK(BM_RefreshWithAllSelected)
     ->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qtApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::BigFolder folder(kFiles);
-    // The program's folder lies in the private tree and holds no options file.
-    kernel::setModuleHostPathForTesting(folder.hostFolder() + "/../prog/dateimanager");
-    ShellRuntime::StartUp();
-    ui::TApplication application;
-    application.setTitle(QStringLiteral("Datei-Manager"));
-    {
-        TMainForm form;
-        form.show();
-        QCoreApplication::processEvents();
-        g_pane = form.DadShellList1;
-        g_pane->setPath(QStringLiteral("C:\\big"));
-        g_pane->setFocus();
-        QCoreApplication::processEvents();
-
-        bench::MedianReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printRatio("deselect_all", "BM_DeselectAllByAKey", "BM_PaneFullRefresh");
-        reporter.printRatio("refresh_selected", "BM_RefreshWithAllSelected", "BM_PaneFullRefresh");
-    }
-    ShellRuntime::ShutDown();
+    bench::MainWindowSetup setup(argc, argv, kFiles);
+    g_pane = setup.form().DadShellList1;
+    bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("deselect_all", "BM_DeselectAllByAKey", "BM_PaneFullRefresh");
+    reporter.printRatio("refresh_selected", "BM_RefreshWithAllSelected", "BM_PaneFullRefresh");
     return 0;
 }

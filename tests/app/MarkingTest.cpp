@@ -1,8 +1,7 @@
 // Marking a pane's items by masks and inverting the marking, through the main
 // window's commands, keys and menu items.
 
-#include "app/DialogWindows.h"
-#include "app/MainForm.h"
+#include "MainWindowFixture.h"
 #include "dialogs/SelectFUnit.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/PathMapping.h"
@@ -19,10 +18,9 @@
 
 namespace {
 
-class Marking : public ::testing::Test {
+class Marking : public MainWindowFixture {
 protected:
-    void SetUp() override {
-        drive.makeDir("prog");
+    void makeTree() override {
         drive.makeDir("dir");
         drive.makeDir("dir/sub");
         drive.makeDir("dir/x.d"); // a folder whose name has a dot
@@ -31,37 +29,14 @@ protected:
         drive.makeFile("dir/ c.txt"); // a name that begins with a blank
         drive.makeFile("dir/readme");
         drive.makeDir("empty");
-        kernel::setModuleHostPathForTesting(drive.host("prog/dateimanager"));
-        application.setTitle(QStringLiteral("Datei-Manager"));
-        application.setMessagePresenter([this](const QString& title, const QString& text) {
-            boxes.append(title + ": " + text);
-        });
-        form = std::make_unique<TMainForm>();
-        CreateDialogWindows(*form);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         left()->setPath(QStringLiteral("C:\\dir"));
         right()->setPath(QStringLiteral("C:\\dir"));
         ASSERT_EQ(left()->Items().Count(), 6);
-    }
-    void TearDown() override {
-        form.reset();
-        kernel::setModuleHostPathForTesting({});
-    }
-
-    TDadShellList* left() { return form->DadShellList1; }
-    TDadShellList* right() { return form->DadShellList2; }
-    ui::TListItem* item(TDadShellList* pane, const QString& caption) {
-        for (int i = 0; i < pane->Items().Count(); ++i) {
-            if (pane->Items()[i]->Caption() == caption)
-                return pane->Items()[i];
-        }
-        return nullptr;
-    }
-    void selectOnly(TDadShellList* pane, const QStringList& captions) {
-        pane->ClearSelection();
-        for (const QString& caption : captions)
-            item(pane, caption)->setSelected(true);
     }
     // The captions of the marked items, sorted.
     QStringList marked(TDadShellList* pane) {
@@ -82,11 +57,6 @@ protected:
             QTest::keyClick(select->Edit1, Qt::Key_Return);
         });
     }
-
-    TempDrive drive;
-    ui::TApplication application;
-    QStringList boxes;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(Marking, MaskTexts) {

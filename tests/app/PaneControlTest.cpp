@@ -1,5 +1,4 @@
-#include "app/DialogWindows.h"
-#include "app/MainForm.h"
+#include "MainWindowFixture.h"
 #include "dialogs/FilterFUnit.h"
 #include "platform/kernel/PathMapping.h"
 #include "platform/ui/Application.h"
@@ -15,43 +14,20 @@
 
 namespace {
 
-class PaneControl : public ::testing::Test {
+class PaneControl : public MainWindowFixture {
 protected:
-    void SetUp() override {
-        drive.makeDir("prog");
+    void makeTree() override {
         drive.makeDir("dir");
         drive.makeDir("dir/sub");
         drive.makeFile("dir/sub/inner.txt");
         drive.makeFile("dir/a.txt", "hello");
         drive.makeFile("dir/b.txt");
-        kernel::setModuleHostPathForTesting(drive.host("prog/dateimanager"));
-        application.setTitle(QStringLiteral("Datei-Manager"));
-        application.setMessagePresenter(
-            [this](const QString&, const QString& text) { boxes.append(text); });
-        form = std::make_unique<TMainForm>();
-        CreateDialogWindows(*form);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         left()->setPath(QStringLiteral("C:\\dir"));
-    }
-    void TearDown() override {
-        form.reset();
-        kernel::setModuleHostPathForTesting({});
-    }
-
-    TDadShellList* left() { return form->DadShellList1; }
-    TDadShellList* right() { return form->DadShellList2; }
-    ui::TListItem* item(TDadShellList* pane, const QString& caption) {
-        for (int i = 0; i < pane->Items().Count(); ++i) {
-            if (pane->Items()[i]->Caption() == caption)
-                return pane->Items()[i];
-        }
-        return nullptr;
-    }
-    void selectOnly(TDadShellList* pane, const QStringList& captions) {
-        pane->ClearSelection();
-        for (const QString& caption : captions)
-            item(pane, caption)->setSelected(true);
     }
     QWidget* focusIn(TDadShellList* pane) {
         pane->setFocus();
@@ -70,11 +46,6 @@ protected:
                 seen.push_back(key);
         };
     }
-
-    TempDrive drive;
-    ui::TApplication application;
-    QStringList boxes;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(PaneControl, TheLabelShowsTheLast45Characters) {
