@@ -1,8 +1,10 @@
 #include "shelllist/ShellList.h"
 
+#include "platform/kernel/HostNames.h"
 #include "platform/kernel/SystemErrors.h"
 #include "platform/kernel/SystemInfo.h"
 #include "platform/namespace/ItemDetails.h"
+#include "platform/namespace/Items.h"
 #include "platform/namespace/SystemImageList.h"
 #include "platform/rtl/Application.h"
 #include "shell/ShellUtils.h"
@@ -574,6 +576,13 @@ QString TDadShellList::selectionName(ui::TListItem* item) {
     const TDadShellListItem* rec = record(item);
     if (!rec || rec->parentEntry || !rec->idList)
         return {};
+    // A file item names itself: its host name, as the browser's object name
+    // would give it, without pointing the browser at it (a refresh asks this
+    // of every item twice).
+    if (shellns::isSingleSoundItem(rec->idList)) {
+        if (const std::optional<shellns::FileItemData> file = shellns::decodeFileItem(rec->idList))
+            return kernel::hostNameToWide(file->hostName).left(kernel::MAX_PATH);
+    }
     m_browser.SetObjectIDList(rec->idList);
     QString name = m_browser.GetObjectName();
     return name.isEmpty() ? m_browser.DisplayName() : name;

@@ -95,6 +95,28 @@ TEST_F(Pane, AFullRefreshKeepsTheSelectionByName) {
     EXPECT_EQ(selectedNames(), QStringList{"b.txt"});
 }
 
+// The names of the selection are the browser's object names, also for names
+// that are long, hold reserved characters or bytes that are not UTF-8.
+TEST_F(Pane, TheSelectionIsNamedAsTheBrowserNamesItsItems) {
+    drive.makeDir("odd");
+    drive.makeFile("odd/a:b?c");
+    drive.makeFile("odd/kaputt\xff\xfe");
+    drive.makeFile("odd/" + QByteArray(250, 'x') + ".txt");
+    drive.makeDir("odd/Ordner");
+    pane.setPath(QStringLiteral("C:\\odd"));
+    pane.SelectAll();
+    QStringList expected;
+    for (int i = 0; i < pane.Items().Count(); ++i) {
+        pane.ShellBrowser().SetObjectIDList(TDadShellList::record(pane.Items()[i])->idList);
+        expected.append(pane.ShellBrowser().GetObjectName());
+    }
+    expected.sort();
+    EXPECT_EQ(selectedNames(), expected);
+    ASSERT_EQ(expected.size(), 4);
+    pane.FullRefresh(); // selected again by those names
+    EXPECT_EQ(pane.SelCount(), 4);
+}
+
 TEST_F(Pane, SelectingByNames) {
     pane.SelectedFiles().Assign(
         {QStringLiteral("a.txt"), QStringLiteral("gone.txt"), QStringLiteral("SUB")});
