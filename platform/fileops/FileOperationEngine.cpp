@@ -680,16 +680,24 @@ bool FileOperationEngine::copyLink(const Folder& from, const QByteArray& name,
         const QByteArray temporary = newTemporaryName();
         if (const int rc = m_fs.symlinkAt(linkTarget, to.fd, temporary); rc != 0)
             return rc;
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        int rc = m_fs.setTimesAt(to.fd, temporary, times);
-        if (rc == 0 && ownerDiffers(st))
-            rc = m_fs.chownAt(to.fd, temporary, st.st_uid, st.st_gid);
-        if (rc == 0)
-            rc = m_fs.renameAt(to.fd, temporary, to.fd, finalName, !replacing);
-        if (rc != 0)
-            m_fs.unlinkAt(to.fd, temporary);
-        return rc;
+        return placeNewEntry(to, temporary, st, finalName, replacing);
     });
+}
+
+// A link or special file made under a temporary name gets the source's times
+// and owner, then its final name; on any failure the temporary entry goes.
+int FileOperationEngine::placeNewEntry(const Folder& to, const QByteArray& temporary,
+                                       const struct stat& st, const QByteArray& finalName,
+                                       bool replacing) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    int rc = m_fs.setTimesAt(to.fd, temporary, times);
+    if (rc == 0 && ownerDiffers(st))
+        rc = m_fs.chownAt(to.fd, temporary, st.st_uid, st.st_gid);
+    if (rc == 0)
+        rc = m_fs.renameAt(to.fd, temporary, to.fd, finalName, !replacing);
+    if (rc != 0)
+        m_fs.unlinkAt(to.fd, temporary);
+    return rc;
 }
 
 bool FileOperationEngine::copySpecial(const Folder& from, const QByteArray& name,
@@ -709,15 +717,7 @@ bool FileOperationEngine::copySpecial(const Folder& from, const QByteArray& name
                                         device ? st.st_rdev : 0);
             rc != 0)
             return rc;
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        int rc = m_fs.setTimesAt(to.fd, temporary, times);
-        if (rc == 0 && ownerDiffers(st))
-            rc = m_fs.chownAt(to.fd, temporary, st.st_uid, st.st_gid);
-        if (rc == 0)
-            rc = m_fs.renameAt(to.fd, temporary, to.fd, finalName, !replacing);
-        if (rc != 0)
-            m_fs.unlinkAt(to.fd, temporary);
-        return rc;
+        return placeNewEntry(to, temporary, st, finalName, replacing);
     });
 }
 

@@ -95,6 +95,8 @@ private:
                   const Folder& to, const QByteArray& finalName, bool replacing);
     bool copyLink(const Folder& from, const QByteArray& name, const struct stat& st,
                   const Folder& to, const QByteArray& finalName, bool replacing);
+    int placeNewEntry(const Folder& to, const QByteArray& temporary, const struct stat& st,
+                      const QByteArray& finalName, bool replacing);
     bool copySpecial(const Folder& from, const QByteArray& name, const struct stat& st,
                      const Folder& to, const QByteArray& finalName, bool replacing);
     int copyData(int fromFd, int toFd, std::uint64_t size);

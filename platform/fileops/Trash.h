@@ -1,5 +1,5 @@
 #pragma once
-// The freedesktop.org trash (Trash specification 1.0). Files on the file
+// The freedesktop.org trash (its layout of version 1.0). Files on the file
 // system of the home trash ($XDG_DATA_HOME/Trash) go there; others go to the
 // trash of their file system's top directory (its mount point):
 // "$top/.Trash/$uid" when "$top/.Trash" is a sticky folder and no link, else
