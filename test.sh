@@ -17,4 +17,4 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
 # The fuzzers, briefly (each script takes a time in seconds to run longer):
 # the wildcard masks, then the INI reader.
 tests/fuzz/run_mask_fuzzer.sh 8
-tests/fuzz/run_profile_fuzzer.sh 10
+tests/fuzz/run_profile_fuzzer.sh 30

@@ -1,13 +1,15 @@
 #include "settings/FormPlacement.h"
 
 #include "platform/kernel/PathMapping.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/SystemMetrics.h"
 #include "settings/IniStorage.h"
 #include "settings/PropsStorage.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -15,6 +17,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace settings {
 
@@ -71,6 +74,34 @@ QRect normalFrameRect(const QWidget* form) {
     const QRect inner =
         form->isMinimized() || form->isMaximized() ? form->normalGeometry() : form->geometry();
     return inner.marginsAdded(frameMargins(form));
+}
+
+// The state a show command asks for; nothing for a command that says nothing.
+std::optional<Qt::WindowState> stateOfShowCommand(int command) {
+    switch (command) {
+    case 1:
+    case 5:
+    case 9:
+        return Qt::WindowNoState;
+    case 2:
+    case 6:
+    case 7:
+        return Qt::WindowMinimized;
+    case 3:
+        return Qt::WindowMaximized;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isMainForm(const QWidget* form) {
+    const ui::TApplication* application = ui::TApplication::instance();
+    return application && application->MainForm() == form;
+}
+
+bool hasMainForm() {
+    const ui::TApplication* application = ui::TApplication::instance();
+    return application && application->MainForm();
 }
 
 int showCommandOf(const QWidget* form) {
@@ -260,8 +291,14 @@ void TFormPlacement::savePlacement(profile::TIniFile& ini) {
         const QString norm =
             fourNumbers(normal.left(), normal.top(), normal.left() + normal.width(),
                         normal.top() + normal.height());
-        IniWriteInteger(ini, section, QStringLiteral("Flags"), m_flags);
-        IniWriteInteger(ini, section, QStringLiteral("ShowCmd"), showCommandOf(m_form));
+        // A minimised MDI child keeps its icon's place.
+        const bool minimizedChild = m_form->FormStyle() == ui::fsMDIChild && m_form->isMinimized();
+        IniWriteInteger(ini, section, QStringLiteral("Flags"),
+                        minimizedChild ? m_flags | kPlaceSetMinPosition : m_flags);
+        const ui::TApplication* application = ui::TApplication::instance();
+        const bool programMinimized = isMainForm(m_form) && application && application->Minimized();
+        IniWriteInteger(ini, section, QStringLiteral("ShowCmd"),
+                        programMinimized ? kShowMinimized : showCommandOf(m_form));
         IniWriteInteger(ini, section, QStringLiteral("PixelsPerInch"), metrics.pixelsPerInch);
         IniWriteString(ini, section, QStringLiteral("MinMaxPos") + suffix, minMax);
         IniWriteString(ini, section, QStringLiteral("MinMaxPos"), minMax);
@@ -335,6 +372,9 @@ void TFormPlacement::restorePlacement(profile::TIniFile& ini) {
                     numbers[3] = numbers[1] + current.height();
                 }
                 if (numbers[0] < numbers[2]) {
+                    if (m_form->Position() == ui::poScreenCenter ||
+                        m_form->Position() == ui::poDesktopCenter)
+                        m_form->setPosition(ui::poDesigned);
                     const QRect outer = ontoScreen(QRect(QPoint(numbers[0], numbers[1]),
                                                          QPoint(numbers[2] - 1, numbers[3] - 1)));
                     // The form centres itself only when it is made, so placing it
@@ -346,30 +386,68 @@ void TFormPlacement::restorePlacement(profile::TIniFile& ini) {
             }
         }
     }
-    if (m_options & fpState) {
-        switch (IniReadInteger(ini, section, QStringLiteral("ShowCmd"), kShowHidden)) {
-        case 2:
-        case 6:
-        case 7:
-            m_form->setWindowState(Qt::WindowMinimized);
-            break;
-        case 3:
-            m_form->setWindowState(Qt::WindowMaximized);
-            break;
-        default: // 1, 5, 9 and values that say nothing: a dialog is shown normal
-            m_form->setWindowState(Qt::WindowNoState);
-            break;
-        }
-    }
+    if (m_options & fpState)
+        applyState(IniReadInteger(ini, section, QStringLiteral("ShowCmd"), kShowHidden));
     m_form->update();
 }
 
+void TFormPlacement::applyState(int showCommand) {
+    Qt::WindowState state = Qt::WindowNoState;
+    if (const std::optional<Qt::WindowState> asked = stateOfShowCommand(showCommand)) {
+        state = *asked;
+    } else {
+        // Nothing kept: a program's first window opens maximised when it is an
+        // MDI frame or lets the system choose its place.
+        const bool firstWindow = isMainForm(m_form) || !hasMainForm();
+        const bool systemPlaced =
+            m_form->FormStyle() == ui::fsNormal && m_form->Position() == ui::poDefault;
+        if (firstWindow && (m_form->FormStyle() == ui::fsMDIForm || systemPlaced))
+            state = Qt::WindowMaximized;
+    }
+    m_restoredState = state;
+    if (m_form->FormStyle() == ui::fsMDIChild)
+        return; // its frame applies the state when it arranges its children
+    if (state == Qt::WindowMinimized && isMainForm(m_form)) {
+        // The main window comes back normal and the program goes to the task
+        // bar once the form is shown.
+        m_form->setWindowState(Qt::WindowNoState);
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                if (ui::TApplication* application = ui::TApplication::instance())
+                    application->Minimize();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_form->setWindowState(state);
+}
+
 void TFormPlacement::adjustMaximizedPosition() {
-    // A maximised window lies with its border outside the screen.
+    // A maximised window lies with its frame outside the screen.
     if (!m_form || !m_minMaxInfo.isDefault() || m_preventResize)
         return;
-    const QMargins frame = frameMargins(m_form);
-    m_maxPosition = {-frame.left(), -frame.bottom()};
+    int frameX = 0;
+    int frameY = 0;
+    switch (m_form->BorderStyle()) {
+    case ui::bsSingle:
+    case ui::bsToolWindow:
+        frameX = ui::GetSystemMetrics(ui::SM_CXBORDER);
+        frameY = ui::GetSystemMetrics(ui::SM_CYBORDER);
+        break;
+    case ui::bsSizeable:
+    case ui::bsSizeToolWin:
+        frameX = ui::GetSystemMetrics(ui::SM_CXFRAME);
+        frameY = ui::GetSystemMetrics(ui::SM_CYFRAME);
+        break;
+    case ui::bsDialog:
+        frameX = ui::GetSystemMetrics(ui::SM_CXDLGFRAME);
+        frameY = ui::GetSystemMetrics(ui::SM_CYDLGFRAME);
+        break;
+    case ui::bsNone:
+        break;
+    }
+    m_maxPosition = {-frameX, -frameY};
 }
 
 void TFormPlacement::saveValues(profile::TIniFile&) {}

@@ -58,6 +58,8 @@ struct TScreenMetrics {
 
 // Show commands of the placement, as kept in the file.
 enum : int { kShowHidden = 0, kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3 };
+// The placement flag of a minimised MDI child: its icon's place is kept.
+enum : int { kPlaceSetMinPosition = 1 };
 
 class TFormPlacement : public QObject {
 public:
@@ -87,6 +89,10 @@ public:
     bool Restored() const { return m_restored; }
     bool Saved() const { return m_saved; }
     bool Destroying() const { return m_destroying; }
+    // The window state the last restore chose; an MDI child only records it.
+    Qt::WindowState RestoredState() const { return m_restoredState; }
+    // Where the window lies when maximised, as kept in "MinMaxPos".
+    QPoint MaximizedPosition() const { return m_maxPosition; }
 
     // Called by the owner once its components are made and set: chains the
     // form's show, close-query and destroy handlers and applies the size limits.
@@ -110,6 +116,7 @@ private:
     QString defaultSection() const;
     void savePlacement(profile::TIniFile& ini);
     void restorePlacement(profile::TIniFile& ini);
+    void applyState(int showCommand);
     void adjustMaximizedPosition();
     void applySizeLimits();
     void formShow();
@@ -133,6 +140,7 @@ private:
     int m_flags = 0;
     QPoint m_minPosition{-1, -1};
     QPoint m_maxPosition{-1, -1};
+    Qt::WindowState m_restoredState = Qt::WindowNoState;
     // The handlers found on the form, run by ours.
     std::function<void()> m_previousShow;
     std::function<void(bool&)> m_previousCloseQuery;

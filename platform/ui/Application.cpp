@@ -90,6 +90,15 @@ void TApplication::ProcessMessages() {
     QCoreApplication::processEvents();
 }
 
+void TApplication::Minimize() {
+    if (m_mainForm)
+        m_mainForm->setWindowState(m_mainForm->windowState() | Qt::WindowMinimized);
+}
+
+bool TApplication::Minimized() const {
+    return m_mainForm && m_mainForm->isMinimized();
+}
+
 void TApplication::Terminate() {
     m_terminated = true;
     QCoreApplication::quit();

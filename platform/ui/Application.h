@@ -33,6 +33,9 @@ public:
     // Shows a message box with an OK button only.
     void MessageBox(const QString& text, const QString& caption);
     void ProcessMessages();
+    // Minimises the program: its main window goes to the task bar.
+    void Minimize();
+    bool Minimized() const;
     void Terminate();
     bool Terminated() const { return m_terminated; }
     // Runs f on the GUI thread and waits for it; on the GUI thread it just runs

@@ -52,6 +52,17 @@ bool TForm::CloseQuery() {
     return canClose;
 }
 
+void TForm::setBorderStyle(TFormBorderStyle style) {
+    m_borderStyle = style;
+    if (style == bsSizeable || style == bsSizeToolWin) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
+    } else {
+        setFixedSize(size());
+    }
+}
+
 void TForm::setCancelButton(QAbstractButton* button) {
     m_cancelButton = button;
 }

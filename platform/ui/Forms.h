@@ -15,6 +15,23 @@ namespace ui {
 // How a modal form was closed.
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
+// The kind of window a form is. There is no MDI frame here: the MDI styles
+// only change how a form's stored placement is applied.
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+// Where a form is placed when it is made.
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+// The frame of a form; the sizeable ones can be resized by the user.
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+
 class TForm : public QDialog {
     Q_OBJECT // the class name is the default section of a form's stored settings
 
@@ -47,6 +64,16 @@ class TForm : public QDialog {
     std::function<void(bool& canClose)> OnCloseQuery;
     std::function<void()> OnDestroy;
 
+    TFormStyle FormStyle() const { return m_formStyle; }
+    void setFormStyle(TFormStyle style) { m_formStyle = style; }
+    // A dialog is centred on the screen when it is made.
+    TPosition Position() const { return m_position; }
+    void setPosition(TPosition position) { m_position = position; }
+    // A dialog frame by default; a sizeable style lifts the fixed size, any
+    // other style fixes the form at its current size.
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void setBorderStyle(TFormBorderStyle style);
+
     // The button that Escape presses (a button whose Cancel property is on).
     // Without one Escape does nothing.
     void setCancelButton(QAbstractButton* button);
@@ -68,6 +95,9 @@ protected:
 private:
     TModalResult m_modalResult = mrNone;
     QPointer<QAbstractButton> m_cancelButton;
+    TFormStyle m_formStyle = fsNormal;
+    TPosition m_position = poScreenCenter;
+    TFormBorderStyle m_borderStyle = bsDialog;
 };
 
 // A bevel aligned to the bottom edge of its parent that shows only its top

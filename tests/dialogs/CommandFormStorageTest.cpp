@@ -125,11 +125,8 @@ TEST_F(CommandFormStorage, FirstRunOpensCentredAndWritesTheSectionInTheKeysOrder
         SCOPED_TRACE(row.key);
         EXPECT_EQ(stored(row.key), row.value);
     }
-    // No minimised position yet; the maximised one puts the border off the screen.
-    const QMargins frame(form.geometry().left() - r.left(), 0, 0,
-                         r.bottom() - form.geometry().bottom());
-    EXPECT_EQ(stored("MinMaxPos"),
-              QStringLiteral("-1,-1,%1,%2").arg(-frame.left()).arg(-frame.bottom()));
+    // No minimised position yet; the maximised one puts the dialog frame off the screen.
+    EXPECT_EQ(stored("MinMaxPos"), "-1,-1,-3,-3");
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
 }
 

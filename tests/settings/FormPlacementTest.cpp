@@ -293,6 +293,125 @@ TEST_F(FormPlacementTest, ASizeableFormGetsItsSizeBack) {
     EXPECT_EQ(shown, saved);
 }
 
+TEST_F(FormPlacementTest, TheKeptShowCommandSetsTheStateByTheKindOfForm) {
+    enum class Main { None, Self, Other };
+    const struct {
+        const char* name;
+        const char* showCommand; // nullptr: nothing kept
+        Main main;
+        ui::TFormStyle style;
+        ui::TPosition position;
+        Qt::WindowState shown;
+        Qt::WindowState recorded;
+        bool programMinimized;
+    } rows[] = {
+        {"normal", "1", Main::None, ui::fsNormal, ui::poScreenCenter, Qt::WindowNoState,
+         Qt::WindowNoState, false},
+        {"shown again", "9", Main::Other, ui::fsNormal, ui::poScreenCenter, Qt::WindowNoState,
+         Qt::WindowNoState, false},
+        {"minimised", "7", Main::Other, ui::fsNormal, ui::poScreenCenter, Qt::WindowMinimized,
+         Qt::WindowMinimized, false},
+        {"maximised", "3", Main::Other, ui::fsNormal, ui::poScreenCenter, Qt::WindowMaximized,
+         Qt::WindowMaximized, false},
+        {"a command that says nothing", "4", Main::Other, ui::fsNormal, ui::poScreenCenter,
+         Qt::WindowNoState, Qt::WindowNoState, false},
+        {"nothing kept, centred dialog", nullptr, Main::None, ui::fsNormal, ui::poScreenCenter,
+         Qt::WindowNoState, Qt::WindowNoState, false},
+        {"nothing kept, main form placed by the system", nullptr, Main::Self, ui::fsNormal,
+         ui::poDefault, Qt::WindowMaximized, Qt::WindowMaximized, false},
+        {"nothing kept, MDI frame without a main form", nullptr, Main::None, ui::fsMDIForm,
+         ui::poDesigned, Qt::WindowMaximized, Qt::WindowMaximized, false},
+        {"nothing kept, second form placed by the system", nullptr, Main::Other, ui::fsNormal,
+         ui::poDefault, Qt::WindowNoState, Qt::WindowNoState, false},
+        {"minimised main form", "2", Main::Self, ui::fsNormal, ui::poDesigned, Qt::WindowNoState,
+         Qt::WindowMinimized, true},
+        {"MDI child only records", "3", Main::Other, ui::fsMDIChild, ui::poDesigned,
+         Qt::WindowNoState, Qt::WindowMaximized, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(profile::WritePrivateProfileStringW(
+            "TTestForm", QStringLiteral("ShowCmd"),
+            row.showCommand ? std::optional<QString>(QString::fromLatin1(row.showCommand))
+                            : std::nullopt,
+            "test.ini"));
+        QWidget otherMain;
+        TTestForm form;
+        if (row.main != Main::None)
+            application.setMainForm(row.main == Main::Self ? static_cast<QWidget*>(&form)
+                                                           : &otherMain);
+        form.setFormStyle(row.style);
+        form.setPosition(row.position);
+        auto* storage = new TFormPlacement(&form);
+        storage->setIniFileName("test.ini");
+        storage->setActive(false);
+        storage->Loaded();
+        storage->RestoreFormPlacement();
+        EXPECT_EQ(form.windowState(), row.shown);
+        EXPECT_EQ(storage->RestoredState(), row.recorded);
+        QCoreApplication::processEvents(); // the posted minimise
+        EXPECT_EQ(application.Minimized(), row.programMinimized);
+    }
+}
+
+TEST_F(FormPlacementTest, SavingKeepsTheProgramsAndTheChildsMinimisedState) {
+    {
+        TTestForm form;
+        application.setMainForm(&form);
+        auto* storage = new TFormPlacement(&form);
+        storage->setIniFileName("test.ini");
+        storage->setActive(false);
+        storage->Loaded();
+        storage->RestoreFormPlacement();
+        application.Minimize();
+        storage->SaveFormPlacement();
+        EXPECT_EQ(read("TTestForm", "ShowCmd"), "2");
+        EXPECT_EQ(read("TTestForm", "Flags"), "0");
+    }
+    TTestForm child;
+    child.setFormStyle(ui::fsMDIChild);
+    auto* storage = new TFormPlacement(&child);
+    storage->setIniFileName("test.ini");
+    storage->setActive(false);
+    storage->Loaded();
+    storage->RestoreFormPlacement();
+    child.setWindowState(Qt::WindowMinimized);
+    storage->SaveFormPlacement();
+    EXPECT_EQ(read("TTestForm", "Flags"), "1") << "the icon's place is kept";
+}
+
+TEST_F(FormPlacementTest, AMaximisedWindowLiesWithItsFrameOffTheScreen) {
+    const struct {
+        const char* name;
+        ui::TFormBorderStyle border;
+        bool preventResize;
+        QPoint maximized;
+        const char* kept;
+    } rows[] = {
+        {"dialog frame", ui::bsDialog, false, {-3, -3}, "-1,-1,-3,-3"},
+        {"sizeable frame", ui::bsSizeable, false, {-4, -4}, "-1,-1,-4,-4"},
+        {"single border", ui::bsSingle, false, {-1, -1}, "-1,-1,-1,-1"},
+        {"no border", ui::bsNone, false, {0, 0}, "-1,-1,0,0"},
+        {"kept at its size", ui::bsSizeable, true, {-1, -1}, "-1,-1,-1,-1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTestForm form;
+        form.setBorderStyle(row.border);
+        auto* storage = new TFormPlacement(&form);
+        storage->setIniFileName(QStringLiteral("%1.ini").arg(row.name));
+        storage->setPreventResize(row.preventResize);
+        storage->setActive(false);
+        storage->Loaded();
+        storage->RestoreFormPlacement(); // nothing kept yet: the last step runs all the same
+        EXPECT_EQ(storage->MaximizedPosition(), row.maximized);
+        storage->SaveFormPlacement();
+        EXPECT_EQ(profile::GetPrivateProfileStringW("TTestForm", "MinMaxPos", "<none>",
+                                                    QStringLiteral("%1.ini").arg(row.name)),
+                  row.kept);
+    }
+}
+
 TEST_F(FormPlacementTest, TheFormsOwnHandlersRunInTheChain) {
     QStringList log;
     bool allowClose = false;
