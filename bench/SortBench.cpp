@@ -1,5 +1,5 @@
-// Sorting the 100,000 items of one folder in a pane by name, size and date,
-// each against readdir plus one fstatat per entry of the same folder.
+// Sorting the 100,000 items of one folder in a pane by each column, each against readdir plus one
+// fstatat per entry of the same folder.
 
 #include "PaneSetup.h"
 
@@ -62,6 +62,19 @@ BENCHMARK(BM_Sort)
     ->Repetitions(7)
     ->ReportAggregatesOnly();
 
+BENCHMARK(BM_Sort)
+    ->Name("BM_SortType")
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_Sort)
+    ->Name("BM_SortAttributes")
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
+
 int main(int argc, char** argv) {
     bench::PaneSetup setup(argc, argv, kFiles, QStringLiteral("C:\\big"));
     g_folder = &setup.folder();
@@ -72,5 +85,7 @@ int main(int argc, char** argv) {
     reporter.printRatio("sort_name", "BM_SortName", "BM_BaselineReaddirStat");
     reporter.printRatio("sort_size", "BM_SortSize", "BM_BaselineReaddirStat");
     reporter.printRatio("sort_date", "BM_SortDate", "BM_BaselineReaddirStat");
+    reporter.printRatio("sort_type", "BM_SortType", "BM_BaselineReaddirStat");
+    reporter.printRatio("sort_attributes", "BM_SortAttributes", "BM_BaselineReaddirStat");
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "shelllist/PaneSorter.h"
 
-#include "platform/namespace/ItemDetails.h"
+#include "platform/namespace/ItemOrder.h"
 #include "shelllist/ShellListItem.h"
 
 #include <algorithm>
@@ -20,10 +20,10 @@ int TPaneSorter::compareTexts(const QString& a, const QString& b) const {
 
 std::optional<std::vector<TListItem*>>
 TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) const {
-    // Sorting through keys made once per item gives exactly the folder's order for
-    // names, sizes and dates of files, at a fraction of the cost of a comparison call
-    // each. The keys lie in one buffer; their first sixteen bytes are kept beside
-    // it, which decides most comparisons without reading the buffer.
+    // Sorting through keys made once per item gives exactly the folder's order,
+    // at a fraction of the cost of a comparison call each. The keys lie in one
+    // buffer; their first sixteen bytes are kept beside it, which decides most
+    // comparisons without reading the buffer.
     struct Entry {
         std::uint64_t head1 = 0;
         std::uint64_t head2 = 0;
@@ -51,24 +51,29 @@ TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) 
         ids[i] = records[i]->parentEntry ? IdListSpan() : records[i]->idList.view();
     }
 
-    QByteArray keys;
-    keys.reserve(static_cast<qsizetype>(count) * 48);
-    std::vector<Entry> entries;
-    entries.reserve(count);
     std::vector<TListItem*> order; // the parent entry comes first either way
     order.reserve(count);
+    std::vector<IdListSpan> keyed;
+    std::vector<TListItem*> keyedItems;
+    keyed.reserve(count);
+    keyedItems.reserve(count);
     for (int i = 0; i < count; ++i) {
-        if (i + kAhead < count)
-            __builtin_prefetch(ids[i + kAhead].data());
         if (!ids[i].data()) {
             order.push_back(items[i]);
             continue;
         }
-        const qsizetype offset = keys.size();
-        if (!shellns::appendItemSortKey(keys, ids[i], shellColumn) || keys.size() > 0xFFFFFFFFll)
-            return std::nullopt;
-        entries.push_back({0, 0, static_cast<std::uint32_t>(offset),
-                           static_cast<std::uint32_t>(keys.size() - offset), items[i]});
+        keyed.push_back(ids[i]);
+        keyedItems.push_back(items[i]);
+    }
+    QByteArray keys;
+    keys.reserve(static_cast<qsizetype>(keyed.size()) * 48);
+    std::vector<std::uint32_t> ends;
+    if (!shellns::appendItemSortKeys(keys, ends, keyed, shellColumn))
+        return std::nullopt;
+    std::vector<Entry> entries(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        const std::uint32_t offset = i == 0 ? 0 : ends[i - 1];
+        entries[i] = {0, 0, offset, ends[i] - offset, keyedItems[i]};
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(keys.constData());
     // Bytes every key shares decide nothing: the heads begin after them.

@@ -19,10 +19,10 @@ public:
     // +1 ascending, -1 descending: what an ascending order is multiplied by.
     int sign() const { return m_descending ? -1 : 1; }
 
-    // The items in the folder's own order for a column (names, sizes and dates
-    // of files), through a key made once per item instead of a comparison per
-    // pair; the parent entry first in either direction. None when an item has
-    // no record or no key for the column: the caller then compares pair by pair.
+    // The items in the folder's own order for a column, through a key made once
+    // per item instead of a comparison per pair; the parent entry first in
+    // either direction. None when an item has no record or a malformed id
+    // list: the caller then compares pair by pair.
     std::optional<std::vector<ui::TListItem*>> orderByKeys(const std::vector<ui::TListItem*>& items,
                                                            int shellColumn) const;
 

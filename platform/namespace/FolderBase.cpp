@@ -5,6 +5,7 @@
 #include "platform/kernel/PathMapping.h"
 #include "platform/kernel/SystemErrors.h"
 #include "platform/namespace/Folders.h"
+#include "platform/namespace/ItemOrder.h"
 #include "platform/namespace/Items.h"
 #include "platform/namespace/ShellApi.h"
 

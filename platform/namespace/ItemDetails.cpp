@@ -7,6 +7,7 @@
 #include "platform/kernel/PathMapping.h"
 #include "platform/kernel/SystemInfo.h"
 #include "platform/namespace/DetailsFormat.h"
+#include "platform/namespace/ItemFacts.h"
 #include "platform/namespace/Items.h"
 #include "platform/namespace/NameCompare.h"
 
@@ -48,37 +49,6 @@ std::span<const ColumnDef> columnsOf(ColumnSet set) {
     return {};
 }
 
-int kindRank(ItemKind kind) {
-    switch (kind) {
-    case ItemKind::Computer:
-        return 0;
-    case ItemKind::Documents:
-        return 1;
-    case ItemKind::Network:
-        return 2;
-    case ItemKind::Trash:
-        return 3;
-    case ItemKind::Drive:
-        return 4;
-    case ItemKind::File:
-        return 5;
-    case ItemKind::TrashEntry:
-        return 6;
-    }
-    return 7;
-}
-
-int sign(std::int64_t v) {
-    return v < 0 ? -1 : (v > 0 ? 1 : 0);
-}
-template <class T> int order(T a, T b) {
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-int compareTexts(const QString& a, const QString& b) {
-    return sign(QString::compare(a, b, Qt::CaseInsensitive));
-}
-
 std::mutex g_figuresReaderMutex;
 std::function<DriveFigures(int)> g_figuresReader; // tests only
 
@@ -100,6 +70,32 @@ struct ScopedFigures {
     std::array<std::optional<DriveFigures>, kernel::DriveTable::kLetters> drives;
 };
 thread_local ScopedFigures t_scopedFigures;
+
+} // namespace
+
+int kindRank(ItemKind kind) {
+    switch (kind) {
+    case ItemKind::Computer:
+        return 0;
+    case ItemKind::Documents:
+        return 1;
+    case ItemKind::Network:
+        return 2;
+    case ItemKind::Trash:
+        return 3;
+    case ItemKind::Drive:
+        return 4;
+    case ItemKind::File:
+        return 5;
+    case ItemKind::TrashEntry:
+        return 6;
+    }
+    return 7;
+}
+
+int compareTexts(const QString& a, const QString& b) {
+    return sign(QString::compare(a, b, Qt::CaseInsensitive));
+}
 
 DriveFigures driveFigures(int drive) {
     if (t_scopedFigures.depth == 0 || drive < 0 || drive >= kernel::DriveTable::kLetters)
@@ -138,57 +134,6 @@ QString fileDetail(const FileItemData& f, int column) {
 QByteArrayView baseName(QByteArrayView path) {
     return path.sliced(lastIndexIn(path, '/') + 1);
 }
-
-int compareFiles(const FileItemData& a, const FileItemData& b, int column) {
-    if (a.isFolder() != b.isFolder())
-        return a.isFolder() ? -1 : 1;
-    int r = 0;
-    switch (column) {
-    case kColumnSize:
-        r = order(a.size, b.size);
-        break;
-    case kColumnType:
-        r = compareTexts(fileDetail(a, kColumnType), fileDetail(b, kColumnType));
-        break;
-    case kColumnModified:
-        r = order(a.writeTime, b.writeTime);
-        break;
-    case kColumnAttributes:
-        r = compareTexts(attributesText(a.attributes), attributesText(b.attributes));
-        break;
-    default:
-        break;
-    }
-    return r != 0 ? r : compareNames(a.hostName, b.hostName);
-}
-
-int compareTrashEntries(const TrashEntryData& a, const TrashEntryData& b, int column) {
-    int r = 0;
-    if (column == kColumnName || column > kColumnDeletedOn || column < 0) {
-        if (a.file.isFolder() != b.file.isFolder())
-            return a.file.isFolder() ? -1 : 1;
-        r = compareNames(baseName(a.originalPath), baseName(b.originalPath));
-    } else if (column == kColumnOriginalPlace) {
-        r = compareNames(a.originalPath, b.originalPath);
-    } else if (column == kColumnDeletedOn) {
-        r = order(a.deletionTime, b.deletionTime);
-    } else {
-        r = compareFiles(a.file, b.file, column);
-    }
-    return r != 0 ? r : compareNames(a.trashedPath, b.trashedPath);
-}
-
-int compareDrives(int a, int b, int column) {
-    int r = 0;
-    if (column == kDriveColumnType) {
-        r = compareTexts(driveTypeText(a), driveTypeText(b));
-    } else if (column == kDriveColumnTotal || column == kDriveColumnFree) {
-        const DriveFigures fa = driveFigures(a), fb = driveFigures(b);
-        r = column == kDriveColumnTotal ? order(fa.total, fb.total) : order(fa.free, fb.free);
-    }
-    return r != 0 ? r : order(a, b);
-}
-} // namespace
 
 DriveFiguresScope::DriveFiguresScope() {
     ++t_scopedFigures.depth;
@@ -348,62 +293,6 @@ QString itemDetailText(IdListSpan item, int column) {
             return QStringLiteral("Systemordner");
         return {};
     }
-}
-
-std::optional<int> compareItems(IdListSpan a, IdListSpan b, int column) {
-    const std::optional<ItemKind> ka = itemKind(a), kb = itemKind(b);
-    if (!ka || !kb)
-        return std::nullopt;
-    if (*ka != *kb)
-        return order(kindRank(*ka), kindRank(*kb)); // the virtual folders come first
-    switch (*ka) {
-    case ItemKind::Drive:
-        return compareDrives(*decodeDriveItem(a), *decodeDriveItem(b), column);
-    case ItemKind::File:
-        return compareFiles(*decodeFileItem(a), *decodeFileItem(b), column);
-    case ItemKind::TrashEntry:
-        return compareTrashEntries(*decodeTrashEntry(a), *decodeTrashEntry(b), column);
-    default:
-        return 0; // one item of each virtual kind
-    }
-}
-
-bool appendItemSortKey(QByteArray& out, IdListSpan item, int column) {
-    if (column != kColumnName && column != kColumnSize && column != kColumnModified)
-        return false;
-    const std::optional<FileItemData> file = decodeFileItem(item);
-    if (!file)
-        return false;
-    out.append(file->isFolder() ? '\0' : '\1');
-    if (column != kColumnName) {
-        const std::uint64_t value = column == kColumnSize ? file->size : file->writeTime;
-        for (int shift = 56; shift >= 0; shift -= 8)
-            out.append(static_cast<char>((value >> shift) & 0xFF));
-    }
-    appendNameSortKey(out, file->hostName);
-    return true;
-}
-
-std::optional<QByteArray> itemSortKey(IdListSpan item, int column) {
-    QByteArray key;
-    if (!appendItemSortKey(key, item, column))
-        return std::nullopt;
-    return key;
-}
-
-std::optional<int> compareIdLists(IdListSpan a, IdListSpan b, int column) {
-    const auto itemsA = idListItems(a), itemsB = idListItems(b);
-    if (!itemsA || !itemsB)
-        return std::nullopt;
-    const std::size_t common = std::min(itemsA->size(), itemsB->size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const std::optional<int> r = compareItems((*itemsA)[i], (*itemsB)[i], column);
-        if (!r)
-            return std::nullopt;
-        if (*r != 0)
-            return r;
-    }
-    return order(itemsA->size(), itemsB->size());
 }
 
 } // namespace shellns

@@ -1,6 +1,7 @@
 #pragma once
 // What the namespace answers about one item from its bytes alone: names,
-// attributes, the details columns and their texts, and the order of items.
+// attributes, the details columns and their texts (the order of items is in
+// ItemOrder.h).
 
 #include "platform/namespace/Items.h"
 #include "platform/namespace/ShellTypes.h"
@@ -28,20 +29,6 @@ QString itemDisplayName(IdListSpan item);
 QString itemParsingName(IdListSpan item);
 DWORD itemAttributes(IdListSpan item, bool parentWritable);
 QString itemDetailText(IdListSpan item, int column);
-
-// The namespace's order of single items by a column: kinds in a fixed order,
-// folders before files, then the column, then the name; 0 only for the same
-// item. None when an item is malformed.
-std::optional<int> compareItems(IdListSpan a, IdListSpan b, int column);
-// A key whose byte order is exactly the order compareItems gives for `column`,
-// for file items and the columns that sort by name, size or date (0, 1, 3);
-// none for other items and columns.
-std::optional<QByteArray> itemSortKey(IdListSpan item, int column);
-// The same key appended to `out`; false (and nothing appended) when there is none.
-bool appendItemSortKey(QByteArray& out, IdListSpan item, int column);
-
-// The same for id lists of any depth, level by level.
-std::optional<int> compareIdLists(IdListSpan a, IdListSpan b, int column);
 
 QString virtualItemName(ItemKind kind);
 QString driveDisplayName(int drive);

@@ -1,5 +1,5 @@
 #include "shelllist/PaneSorter.h"
-#include "platform/namespace/ItemDetails.h"
+#include "platform/namespace/ItemOrder.h"
 #include "platform/namespace/Items.h"
 #include "shelllist/ShellListItem.h"
 #include "support/QtPrinters.h"
@@ -32,6 +32,8 @@ protected:
             data.size = f.size;
             data.writeTime = f.time;
             data.flags = f.folder ? shellns::FileItemFolder : 0;
+            if (f.size == 10) // something for the attributes column to tell apart
+                data.attributes = kernel::FILE_ATTRIBUTE_READONLY;
             add(f.name)->idList = shellns::makeFileItem(data);
         }
         add(" .. ")->parentEntry = true;
@@ -66,8 +68,11 @@ TEST_F(Sorter, KeysGiveTheFolderOrderInBothDirections) {
         int column;
         bool descending;
     } cases[] = {
-        {"name ascending", 0, false}, {"name descending", 0, true}, {"size ascending", 1, false},
-        {"size descending", 1, true}, {"date ascending", 3, false}, {"date descending", 3, true},
+        {"name ascending", 0, false},       {"name descending", 0, true},
+        {"size ascending", 1, false},       {"size descending", 1, true},
+        {"date ascending", 3, false},       {"date descending", 3, true},
+        {"type ascending", 2, false},       {"type descending", 2, true},
+        {"attributes ascending", 4, false}, {"attributes descending", 4, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,7 +95,6 @@ TEST_F(Sorter, KeysGiveTheFolderOrderInBothDirections) {
 
 TEST_F(Sorter, ItemsWithoutAKeyAreLeftToThePairwiseCompare) {
     TPaneSorter sorter;
-    EXPECT_FALSE(sorter.orderByKeys(items, 2)) << "the type column sorts by text";
     const std::unique_ptr<TDadShellListItem> taken(
         static_cast<TDadShellListItem*>(items.front()->Data()));
     items.front()->setData(nullptr);

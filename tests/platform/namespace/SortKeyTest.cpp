@@ -1,4 +1,5 @@
 #include "platform/namespace/ItemDetails.h"
+#include "platform/namespace/ItemOrder.h"
 #include "platform/namespace/Items.h"
 #include "platform/namespace/NameCompare.h"
 #include "support/QtPrinters.h"
@@ -7,6 +8,8 @@
 #include <random>
 
 namespace {
+
+using shellns::IdListSpan;
 
 int keyOrder(const QByteArray& a, const QByteArray& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
@@ -87,17 +90,27 @@ TEST(SortKeys, NameKeysOrderExactlyAsTheFullComparison) {
     }
 }
 
-TEST(SortKeys, ItemKeysOrderExactlyAsTheFolderCompare) {
+// Items of every kind with ties in every column: case twins, equal sizes,
+// dates, types and attributes, a trash entry per original name twice.
+std::vector<shellns::IdList> tableOfItems() {
     struct File {
         QByteArray name;
         std::uint64_t size;
         std::uint64_t time;
         bool folder;
+        kernel::DWORD attributes;
     };
     const std::vector<File> files = {
-        {"Datei2", 3000, 5, false}, {"Datei10", 10, 9, false},     {"datei3.txt", 10, 5, false},
-        {"zz", 0, 1, true},         {"Ordner", 0, 9, true},        {"a", 0, 0, false},
-        {"A", 0, 0, false},         {"big", 1ull << 40, 2, false},
+        {"Datei2", 3000, 5, false, 0},
+        {"Datei10", 10, 9, false, kernel::FILE_ATTRIBUTE_READONLY},
+        {"datei3.txt", 10, 5, false, kernel::FILE_ATTRIBUTE_HIDDEN},
+        {"Brief.TXT", 10, 5, false, 0},
+        {"bild.jpg", 7, 1, false, kernel::FILE_ATTRIBUTE_READONLY},
+        {"zz", 0, 1, true, 0},
+        {"Ordner", 0, 9, true, kernel::FILE_ATTRIBUTE_HIDDEN},
+        {"a", 0, 0, false, 0},
+        {"A", 0, 0, false, 0},
+        {"big", 1ull << 40, 2, false, 0},
     };
     std::vector<shellns::IdList> items;
     for (const File& f : files) {
@@ -105,22 +118,77 @@ TEST(SortKeys, ItemKeysOrderExactlyAsTheFolderCompare) {
         data.hostName = f.name;
         data.size = f.size;
         data.writeTime = f.time;
+        data.attributes = f.attributes;
         data.flags = f.folder ? shellns::FileItemFolder : 0;
         items.push_back(shellns::makeFileItem(data));
     }
-    for (int column : {0, 1, 3}) {
-        for (const auto& a : items) {
-            for (const auto& b : items) {
-                const auto keyA = shellns::itemSortKey(a, column);
-                const auto keyB = shellns::itemSortKey(b, column);
-                ASSERT_TRUE(keyA && keyB);
-                EXPECT_EQ(keyOrder(*keyA, *keyB), *shellns::compareItems(a, b, column)) << column;
+    const struct {
+        QByteArray original;
+        QByteArray trashed;
+        std::uint64_t deleted;
+        bool folder;
+    } entries[] = {
+        {"/home/u/Datei.txt", "/t/files/Datei.txt", 4, false},
+        {"/home/u/b/Datei.txt", "/t/files/Datei.2.txt", 4, false},
+        {"/home/u/datei.txt", "/t/files/datei.txt", 2, false},
+        {"/home/u/Ordner", "/t/files/Ordner", 9, true},
+        {"/media/x/Ordner", "/m/files/Ordner", 1, true},
+    };
+    for (const auto& e : entries) {
+        shellns::TrashEntryData data;
+        data.file.hostName = e.trashed.mid(e.trashed.lastIndexOf('/') + 1);
+        data.file.size = 5;
+        data.file.flags = e.folder ? shellns::FileItemFolder : 0;
+        data.deletionTime = e.deleted;
+        data.originalPath = e.original;
+        data.trashedPath = e.trashed;
+        items.push_back(shellns::makeTrashEntry(data));
+    }
+    for (int drive : {2, 3, 25})
+        items.push_back(shellns::makeDriveItem(drive));
+    for (auto kind : {shellns::ItemKind::Computer, shellns::ItemKind::Trash})
+        items.push_back(shellns::makeVirtualItem(kind));
+    return items;
+}
+
+TEST(SortKeys, ItemKeysOrderExactlyAsTheFolderCompareInEveryColumn) {
+    shellns::setDriveFiguresReaderForTesting([](int drive) {
+        return shellns::DriveFigures{std::uint64_t(drive % 2) * 100, std::uint64_t(drive)};
+    });
+    const std::vector<shellns::IdList> items = tableOfItems();
+    std::vector<IdListSpan> spans(items.begin(), items.end());
+    for (int column = 0; column <= 7; ++column) {
+        SCOPED_TRACE(column);
+        QByteArray keys("prefix"); // keys are appended after what is there
+        std::vector<std::uint32_t> ends;
+        ASSERT_TRUE(shellns::appendItemSortKeys(keys, ends, spans, column));
+        ASSERT_EQ(ends.size(), items.size());
+        const auto key = [&](std::size_t i) {
+            const std::uint32_t start = i == 0 ? 6 : ends[i - 1];
+            return keys.mid(start, ends[i] - start);
+        };
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            for (std::size_t j = 0; j < items.size(); ++j) {
+                ASSERT_EQ(keyOrder(key(i), key(j)),
+                          *shellns::compareItems(items[i], items[j], column))
+                    << shellns::itemDisplayName(items[i]).toStdString() << " / "
+                    << shellns::itemDisplayName(items[j]).toStdString();
             }
         }
     }
-    // Columns that sort by text, and other kinds of items, have no key.
-    EXPECT_FALSE(shellns::itemSortKey(items[0], 2));
-    EXPECT_FALSE(shellns::itemSortKey(shellns::makeDriveItem(2), 0));
+    shellns::setDriveFiguresReaderForTesting({});
+}
+
+TEST(SortKeys, AMalformedItemGivesNoKeysAndLeavesTheBuffersAsTheyWere) {
+    const std::vector<shellns::IdList> items = tableOfItems();
+    std::vector<IdListSpan> spans(items.begin(), items.end());
+    const QByteArray broken("\x05\x00\x7f", 3);
+    spans.push_back(IdListSpan(reinterpret_cast<const std::uint8_t*>(broken.constData()), 3));
+    QByteArray keys("kept");
+    std::vector<std::uint32_t> ends{4};
+    EXPECT_FALSE(shellns::appendItemSortKeys(keys, ends, spans, 0));
+    EXPECT_EQ(keys, "kept");
+    EXPECT_EQ(ends.size(), 1u);
 }
 
 } // namespace
