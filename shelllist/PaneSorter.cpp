@@ -1,5 +1,6 @@
 #include "shelllist/PaneSorter.h"
 
+#include "platform/namespace/DetailsColumns.h"
 #include "platform/namespace/ItemOrder.h"
 #include "shelllist/ShellListItem.h"
 
@@ -27,20 +28,18 @@ TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) 
     struct Entry {
         std::uint64_t head1 = 0;
         std::uint64_t head2 = 0;
-        std::uint32_t offset;
-        std::uint32_t length;
-        TListItem* item;
+        std::uint32_t index = 0; // in the keyed items
     };
     const int count = static_cast<int>(items.size());
     constexpr int kAhead = 32; // items whose memory is fetched ahead of use
 
     // The items, their records and their id lists lie scattered over the heap:
     // one pass per level, each fetching ahead, keeps the memory busy.
-    std::vector<const TDadShellListItem*> records(count);
+    std::vector<TDadShellListItem*> records(count);
     for (int i = 0; i < count; ++i) {
         if (i + kAhead < count)
             __builtin_prefetch(items[i + kAhead]);
-        records[i] = static_cast<const TDadShellListItem*>(items[i]->Data());
+        records[i] = static_cast<TDadShellListItem*>(items[i]->Data());
         if (!records[i])
             return std::nullopt;
     }
@@ -54,8 +53,10 @@ TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) 
     std::vector<TListItem*> order; // the parent entry comes first either way
     order.reserve(count);
     std::vector<IdListSpan> keyed;
+    std::vector<TDadShellListItem*> keyedRecords;
     std::vector<TListItem*> keyedItems;
     keyed.reserve(count);
+    keyedRecords.reserve(count);
     keyedItems.reserve(count);
     for (int i = 0; i < count; ++i) {
         if (!ids[i].data()) {
@@ -63,50 +64,71 @@ TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) 
             continue;
         }
         keyed.push_back(ids[i]);
+        keyedRecords.push_back(records[i]);
         keyedItems.push_back(items[i]);
     }
-    QByteArray keys;
-    keys.reserve(static_cast<qsizetype>(keyed.size()) * 48);
-    std::vector<std::uint32_t> ends;
-    if (!shellns::appendItemSortKeys(keys, ends, keyed, shellColumn))
-        return std::nullopt;
-    std::vector<Entry> entries(keyed.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
-        const std::uint32_t offset = i == 0 ? 0 : ends[i - 1];
-        entries[i] = {0, 0, offset, ends[i] - offset, keyedItems[i]};
+    // A sort by name ranks the items; the other columns then end their keys
+    // with that rank instead of the whole name, while every item still has one
+    // (an item added since has none).
+    const bool byName = shellColumn == shellns::kColumnName;
+    std::vector<std::uint32_t> nameRanks;
+    if (!byName && std::all_of(keyedRecords.begin(), keyedRecords.end(),
+                               [](const TDadShellListItem* r) { return r->nameRanked; })) {
+        nameRanks.resize(keyedRecords.size());
+        for (std::size_t i = 0; i < keyedRecords.size(); ++i)
+            nameRanks[i] = keyedRecords[i]->nameRank;
     }
+    QByteArray keys;
+    keys.reserve(static_cast<qsizetype>(keyed.size()) * (nameRanks.empty() ? 48 : 16));
+    std::vector<std::uint32_t> ends;
+    if (!shellns::appendItemSortKeys(keys, ends, keyed, shellColumn, nameRanks))
+        return std::nullopt;
     const auto* bytes = reinterpret_cast<const unsigned char*>(keys.constData());
+    const auto offsetOf = [&ends](std::uint32_t i) { return i == 0 ? 0u : ends[i - 1]; };
+    const auto lengthOf = [&ends, offsetOf](std::uint32_t i) { return ends[i] - offsetOf(i); };
     // Bytes every key shares decide nothing: the heads begin after them.
-    std::uint32_t common = entries.empty() ? 0 : entries.front().length;
-    for (const Entry& e : entries) {
-        const Entry& first = entries.front();
+    std::uint32_t common = keyed.empty() ? 0 : lengthOf(0);
+    for (std::uint32_t k = 0; k < keyed.size(); ++k) {
         std::uint32_t same = 0;
-        const std::uint32_t limit = std::min({common, e.length, first.length});
-        while (same < limit && bytes[e.offset + same] == bytes[first.offset + same])
+        const std::uint32_t limit = std::min(common, lengthOf(k));
+        while (same < limit && bytes[offsetOf(k) + same] == bytes[same])
             ++same;
         common = same;
     }
-    for (Entry& e : entries) {
+    std::vector<Entry> entries(keyed.size());
+    for (std::uint32_t k = 0; k < keyed.size(); ++k) {
+        Entry& e = entries[k];
+        e.index = k;
+        const std::uint32_t offset = offsetOf(k), length = lengthOf(k);
         for (std::uint32_t i = common; i < common + 16; ++i) {
             std::uint64_t& head = i < common + 8 ? e.head1 : e.head2;
-            head = (head << 8) | (i < e.length ? bytes[e.offset + i] : 0);
+            head = (head << 8) | (i < length ? bytes[offset + i] : 0);
         }
     }
-    std::sort(entries.begin(), entries.end(), [bytes, common](const Entry& a, const Entry& b) {
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         if (a.head1 != b.head1)
             return a.head1 < b.head1;
         if (a.head2 != b.head2)
             return a.head2 < b.head2;
-        const int r = std::memcmp(bytes + a.offset + common, bytes + b.offset + common,
-                                  std::min(a.length, b.length) - common);
-        return r != 0 ? r < 0 : a.length < b.length;
+        const std::uint32_t lengthA = lengthOf(a.index), lengthB = lengthOf(b.index);
+        const int r =
+            std::memcmp(bytes + offsetOf(a.index) + common, bytes + offsetOf(b.index) + common,
+                        std::min(lengthA, lengthB) - common);
+        return r != 0 ? r < 0 : lengthA < lengthB;
     });
+    if (byName) {
+        for (std::uint32_t i = 0; i < entries.size(); ++i) {
+            TDadShellListItem* record = keyedRecords[entries[i].index];
+            record->nameRank = i;
+            record->nameRanked = true;
+        }
+    }
     if (!m_descending) {
         for (const Entry& e : entries)
-            order.push_back(e.item);
+            order.push_back(keyedItems[e.index]);
     } else {
         for (auto e = entries.rbegin(); e != entries.rend(); ++e)
-            order.push_back(e->item);
+            order.push_back(keyedItems[e->index]);
     }
     return order;
 }

@@ -88,7 +88,15 @@ template <class Parts> void fileColumnParts(const FileItemData& f, int column, P
     }
 }
 
+template <class Parts> void fileParts(const FileItemData& file, int column, Parts& parts) {
+    parts.byte(static_cast<std::uint8_t>(kindRank(ItemKind::File)));
+    fileColumnParts(file, column, parts);
+    parts.lastName(file.hostName);
+}
+
 template <class Parts> void itemParts(IdListSpan item, ItemKind kind, int column, Parts& parts) {
+    if (kind == ItemKind::File)
+        return fileParts(*decodeFileItem(item), column, parts);
     parts.byte(static_cast<std::uint8_t>(kindRank(kind)));
     switch (kind) {
     case ItemKind::Drive: {
@@ -100,12 +108,6 @@ template <class Parts> void itemParts(IdListSpan item, ItemKind kind, int column
             parts.number(column == kDriveColumnTotal ? figures.total : figures.free);
         }
         parts.byte(static_cast<std::uint8_t>(drive));
-        break;
-    }
-    case ItemKind::File: {
-        const FileItemData file = *decodeFileItem(item);
-        fileColumnParts(file, column, parts);
-        parts.lastName(file.hostName);
         break;
     }
     case ItemKind::TrashEntry: {
@@ -176,11 +178,14 @@ struct WriteParts {
     Ranking<QString>& texts;
     Ranking<QByteArray>& names;
     std::vector<Pending>& pending;
+    const std::uint32_t* nameRank; // the file's place in the name order, if known
 
     void byte(std::uint8_t value) { out.append(static_cast<char>(value)); }
     void number(std::uint64_t value) {
-        for (int shift = 56; shift >= 0; shift -= 8)
-            out.append(static_cast<char>((value >> shift) & 0xFF));
+        char bytes[8];
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = static_cast<char>((value >> (56 - 8 * i)) & 0xFF);
+        out.append(bytes, 8);
     }
     template <class MakeText> void text(MakeText make) {
         pending.push_back({out.size(), texts.add(make()), true});
@@ -190,7 +195,17 @@ struct WriteParts {
         pending.push_back({out.size(), names.add(value.toByteArray()), false});
         out.append(4, '\0');
     }
-    void lastName(QByteArrayView value) { appendNameSortKey(out, value); }
+    void rank(std::uint32_t value) {
+        const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                               static_cast<char>(value >> 8), static_cast<char>(value)};
+        out.append(bytes, 4);
+    }
+    void lastName(QByteArrayView value) {
+        if (nameRank)
+            rank(*nameRank);
+        else
+            appendNameSortKey(out, value);
+    }
 };
 } // namespace
 
@@ -228,7 +243,9 @@ std::optional<int> compareIdLists(IdListSpan a, IdListSpan b, int column) {
 }
 
 bool appendItemSortKeys(QByteArray& keys, std::vector<std::uint32_t>& ends,
-                        std::span<const IdListSpan> items, int column) {
+                        std::span<const IdListSpan> items, int column,
+                        std::span<const std::uint32_t> nameRanks) {
+    const bool ranked = !nameRanks.empty() && nameRanks.size() == items.size();
     const DriveFiguresScope figures; // each drive read once for the whole set
     Ranking<QString> texts;
     Ranking<QByteArray> names;
@@ -245,11 +262,19 @@ bool appendItemSortKeys(QByteArray& keys, std::vector<std::uint32_t>& ends,
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i + kAhead < items.size())
             __builtin_prefetch(items[i + kAhead].data());
-        const std::optional<ItemKind> kind = itemKind(items[i]);
-        if (!kind)
-            return fail();
-        WriteParts write{keys, texts, names, pending};
-        itemParts(items[i], *kind, column, write);
+        // Most items are files: decoding one checks it whole, once.
+        if (const std::optional<FileItemData> file = decodeFileItem(items[i])) {
+            // The name order ranks a file among the files of its folder flag,
+            // which comes first in every file's key.
+            WriteParts write{keys, texts, names, pending, ranked ? &nameRanks[i] : nullptr};
+            fileParts(*file, column, write);
+        } else {
+            const std::optional<ItemKind> kind = itemKind(items[i]);
+            if (!kind)
+                return fail();
+            WriteParts write{keys, texts, names, pending, nullptr};
+            itemParts(items[i], *kind, column, write);
+        }
         if (keys.size() > std::numeric_limits<std::uint32_t>::max())
             return fail();
         ends.push_back(static_cast<std::uint32_t>(keys.size()));

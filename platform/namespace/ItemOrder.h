@@ -27,7 +27,12 @@ std::optional<int> compareIdLists(IdListSpan a, IdListSpan b, int column);
 // beside the keys of the same set. Appends one key per item to `keys` and the
 // offset where each key ends to `ends`; false, with both as they were, when
 // an item is malformed or the keys outgrow 4 GiB.
+//
+// `nameRanks`, when given, holds each item's place in the name order (column
+// 0) of this set or of a set it is part of: a file's name is then written as
+// that place, four bytes instead of the name's whole key.
 bool appendItemSortKeys(QByteArray& keys, std::vector<std::uint32_t>& ends,
-                        std::span<const IdListSpan> items, int column);
+                        std::span<const IdListSpan> items, int column,
+                        std::span<const std::uint32_t> nameRanks = {});
 
 } // namespace shellns

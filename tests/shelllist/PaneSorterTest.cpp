@@ -93,6 +93,36 @@ TEST_F(Sorter, KeysGiveTheFolderOrderInBothDirections) {
     }
 }
 
+// Sorts by other columns end their keys with the item's place in the latest
+// sort by name; an item added since that sort has none, so the whole names
+// decide again.
+TEST_F(Sorter, NameRanksStandInForNamesOnlyWhileEveryItemHasOne) {
+    TPaneSorter sorter;
+    ASSERT_TRUE(sorter.orderByKeys(items, 0));
+    const auto checkSizeOrder = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const auto order = sorter.orderByKeys(items, 1);
+        ASSERT_TRUE(order);
+        for (std::size_t i = 2; i < order->size(); ++i)
+            EXPECT_LT(*shellns::compareItems(recordOf((*order)[i - 1])->idList,
+                                             recordOf((*order)[i])->idList, 1),
+                      0)
+                << (*order)[i - 1]->Caption().toStdString() << " before "
+                << (*order)[i]->Caption().toStdString();
+    };
+    checkSizeOrder("every item ranked");
+    shellns::FileItemData data;
+    data.hostName = "Zettel"; // the last of the files of its size by name, but unranked
+    data.size = 10;
+    TDadShellListItem* added = add("Zettel");
+    added->idList = shellns::makeFileItem(data);
+    checkSizeOrder("one item added after the sort by name");
+    EXPECT_FALSE(added->nameRanked);
+    ASSERT_TRUE(sorter.orderByKeys(items, 0));
+    EXPECT_TRUE(added->nameRanked) << "a new sort by name ranks every item";
+    checkSizeOrder("ranked again");
+}
+
 TEST_F(Sorter, ItemsWithoutAKeyAreLeftToThePairwiseCompare) {
     TPaneSorter sorter;
     const std::unique_ptr<TDadShellListItem> taken(
