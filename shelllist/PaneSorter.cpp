@@ -28,7 +28,7 @@ TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) 
     struct Entry {
         std::uint64_t head1 = 0;
         std::uint64_t head2 = 0;
-        std::uint32_t index = 0; // in the keyed items
+        std::uint32_t index = 0; // of the key
     };
     const int count = static_cast<int>(items.size());
     constexpr int kAhead = 32; // items whose memory is fetched ahead of use
@@ -43,60 +43,58 @@ TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) 
         if (!records[i])
             return std::nullopt;
     }
-    std::vector<IdListSpan> ids(count);
+    // The items with an id list get keys; the parent entry comes first either way.
+    // A fill sorts, so what the sort holds meanwhile counts in the pane's peak
+    // memory: indices rather than pointers, and the id lists dropped once the
+    // keys are made.
+    std::vector<IdListSpan> keyed;
+    std::vector<std::uint32_t> keyedIndex; // in `items`
+    std::vector<TListItem*> parentEntries;
+    keyed.reserve(count);
+    keyedIndex.reserve(count);
     for (int i = 0; i < count; ++i) {
         if (i + kAhead < count)
             __builtin_prefetch(records[i + kAhead]);
-        ids[i] = records[i]->parentEntry ? IdListSpan() : records[i]->idList.view();
-    }
-
-    std::vector<TListItem*> order; // the parent entry comes first either way
-    order.reserve(count);
-    std::vector<IdListSpan> keyed;
-    std::vector<TDadShellListItem*> keyedRecords;
-    std::vector<TListItem*> keyedItems;
-    keyed.reserve(count);
-    keyedRecords.reserve(count);
-    keyedItems.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        if (!ids[i].data()) {
-            order.push_back(items[i]);
+        if (records[i]->parentEntry || !records[i]->idList) {
+            parentEntries.push_back(items[i]);
             continue;
         }
-        keyed.push_back(ids[i]);
-        keyedRecords.push_back(records[i]);
-        keyedItems.push_back(items[i]);
+        keyed.push_back(records[i]->idList.view());
+        keyedIndex.push_back(static_cast<std::uint32_t>(i));
     }
     // A sort by name ranks the items; the other columns then end their keys
     // with that rank instead of the whole name, while every item still has one
     // (an item added since has none).
     const bool byName = shellColumn == shellns::kColumnName;
     std::vector<std::uint32_t> nameRanks;
-    if (!byName && std::all_of(keyedRecords.begin(), keyedRecords.end(),
-                               [](const TDadShellListItem* r) { return r->nameRanked; })) {
-        nameRanks.resize(keyedRecords.size());
-        for (std::size_t i = 0; i < keyedRecords.size(); ++i)
-            nameRanks[i] = keyedRecords[i]->nameRank;
+    if (!byName && std::all_of(keyedIndex.begin(), keyedIndex.end(),
+                               [&](std::uint32_t i) { return records[i]->nameRanked; })) {
+        nameRanks.resize(keyedIndex.size());
+        for (std::size_t k = 0; k < keyedIndex.size(); ++k)
+            nameRanks[k] = records[keyedIndex[k]]->nameRank;
     }
     QByteArray keys;
     keys.reserve(static_cast<qsizetype>(keyed.size()) * (nameRanks.empty() ? 48 : 16));
     std::vector<std::uint32_t> ends;
     if (!shellns::appendItemSortKeys(keys, ends, keyed, shellColumn, nameRanks))
         return std::nullopt;
+    std::vector<IdListSpan>().swap(keyed);
+    std::vector<std::uint32_t>().swap(nameRanks);
     const auto* bytes = reinterpret_cast<const unsigned char*>(keys.constData());
     const auto offsetOf = [&ends](std::uint32_t i) { return i == 0 ? 0u : ends[i - 1]; };
     const auto lengthOf = [&ends, offsetOf](std::uint32_t i) { return ends[i] - offsetOf(i); };
     // Bytes every key shares decide nothing: the heads begin after them.
-    std::uint32_t common = keyed.empty() ? 0 : lengthOf(0);
-    for (std::uint32_t k = 0; k < keyed.size(); ++k) {
+    const auto keyCount = static_cast<std::uint32_t>(ends.size());
+    std::uint32_t common = keyCount == 0 ? 0 : lengthOf(0);
+    for (std::uint32_t k = 0; k < keyCount; ++k) {
         std::uint32_t same = 0;
         const std::uint32_t limit = std::min(common, lengthOf(k));
         while (same < limit && bytes[offsetOf(k) + same] == bytes[same])
             ++same;
         common = same;
     }
-    std::vector<Entry> entries(keyed.size());
-    for (std::uint32_t k = 0; k < keyed.size(); ++k) {
+    std::vector<Entry> entries(keyCount);
+    for (std::uint32_t k = 0; k < keyCount; ++k) {
         Entry& e = entries[k];
         e.index = k;
         const std::uint32_t offset = offsetOf(k), length = lengthOf(k);
@@ -118,17 +116,19 @@ TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) 
     });
     if (byName) {
         for (std::uint32_t i = 0; i < entries.size(); ++i) {
-            TDadShellListItem* record = keyedRecords[entries[i].index];
+            TDadShellListItem* record = records[keyedIndex[entries[i].index]];
             record->nameRank = i;
             record->nameRanked = true;
         }
     }
+    std::vector<TListItem*> order = std::move(parentEntries);
+    order.reserve(count);
     if (!m_descending) {
         for (const Entry& e : entries)
-            order.push_back(keyedItems[e.index]);
+            order.push_back(items[keyedIndex[e.index]]);
     } else {
         for (auto e = entries.rbegin(); e != entries.rend(); ++e)
-            order.push_back(keyedItems[e->index]);
+            order.push_back(items[keyedIndex[e->index]]);
     }
     return order;
 }
