@@ -66,6 +66,15 @@ TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
     ui::TListView::setViewStyle(ui::TViewStyle::vsReport);
 
     m_selectedNames.OnChange = [this] { selectByNames(); };
+    // An item's caption is its id list's display name, made when asked: a
+    // folder of many items keeps no text per item.
+    setCaptionSource([](const TListItem* item) -> QString {
+        const TDadShellListItem* rec = record(item);
+        if (!rec || rec->parentEntry || !rec->idList)
+            return {};
+        const QString name = shellns::itemDisplayName(rec->idList);
+        return name.isEmpty() ? shellns::itemParsingName(rec->idList) : name;
+    });
 
     // The list's own handling runs first, then the pane's published events.
     ui::TListView::OnGetImageIndex = [this](ui::TListView* view, TListItem* item) {
@@ -320,11 +329,14 @@ void TDadShellList::AddShellItem(bool details) {
     if ((!m_showFolders && m_browser.IsFolder()) || !admitted())
         return;
     TListItem* item = Items().Add();
-    item->setCaption(m_browser.DisplayName());
     item->setImageIndex(-1);
     auto* rec = new TDadShellListItem;
     rec->idList = m_browser.GetObjectIDList();
     item->setData(rec);
+    // A single item's display name comes from its id list when asked; any
+    // other keeps the browser's name.
+    if (!shellns::isSingleSoundItem(rec->idList))
+        item->setCaption(m_browser.DisplayName());
     if (OnAddItem) {
         if (details)
             item->setSubItems(detailTexts());

@@ -621,8 +621,9 @@ TListItem* TListView::FindCaption(int start, const QString& text, bool partial, 
     const int steps = wrap ? count : count - first;
     for (int step = 0; step < steps; ++step) {
         TListItem* item = m_items.m_items[static_cast<std::size_t>((first + step) % count)].get();
-        const bool match = partial ? item->m_caption.startsWith(text, Qt::CaseInsensitive)
-                                   : item->m_caption.compare(text, Qt::CaseInsensitive) == 0;
+        const QString caption = item->Caption();
+        const bool match = partial ? caption.startsWith(text, Qt::CaseInsensitive)
+                                   : caption.compare(text, Qt::CaseInsensitive) == 0;
         if (match)
             return item;
     }

@@ -44,7 +44,9 @@ enum class TBackgroundImagePlacement { LeftTop, RightBottom, Tiled };
 
 class TListItem {
 public:
-    QString Caption() const { return m_caption; }
+    // The item's own caption, or, while it has none (a null text), what the
+    // list's caption source makes for it.
+    QString Caption() const;
     // Reports ctText (OnChange) when the text changes.
     void setCaption(const QString& caption);
     // Sub-item texts (columns 1 to n-1); changing them reports nothing.
@@ -212,6 +214,11 @@ public:
     // Sorts the items with the comparison (negative, 0, positive) through one
     // layout change; selection, focus and the current scroll item are kept.
     // The sort is stable. Returns false when there is nothing to compare with.
+    // Makes the caption of an item that has none of its own, when the view or
+    // a caller asks for it: a list of many items keeps no text per item.
+    using TCaptionSource = std::function<QString(const TListItem* item)>;
+    void setCaptionSource(TCaptionSource source) { m_captionSource = std::move(source); }
+
     using TCompare = std::function<int(TListItem* a, TListItem* b, std::intptr_t data)>;
     bool CustomSort(const TCompare& compare, std::intptr_t data);
     // Puts the items into the given order (every item once) as a sort does,
@@ -278,6 +285,7 @@ private:
 
     TListItems m_items;
     TListColumns m_columns;
+    TCaptionSource m_captionSource;
     TViewStyle m_viewStyle = TViewStyle::vsIcon;
     TImageList* m_smallImages = nullptr;
     TImageList* m_largeImages = nullptr;

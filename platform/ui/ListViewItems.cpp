@@ -127,10 +127,17 @@ bool TListView::Impl::applyOrder(std::vector<TListItem*> order) {
 
 // ---- TListItem ------------------------------------------------------------------
 
+QString TListItem::Caption() const {
+    if (!m_caption.isNull() || !m_owner || !m_owner->m_captionSource)
+        return m_caption;
+    return m_owner->m_captionSource(this);
+}
+
 void TListItem::setCaption(const QString& caption) {
-    if (m_caption == caption)
-        return;
+    const QString before = Caption();
     m_caption = caption;
+    if (Caption() == before)
+        return;
     TListView::Impl& d = *m_owner->d;
     d.repaint(this);
     d.reports.reportOne(this, TItemChange::ctText);

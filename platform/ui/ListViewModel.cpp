@@ -75,13 +75,13 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         // Drawn as a person reads them; the captions themselves stay as they are.
         if (column == 0)
-            return kernel::displayText(item->m_caption);
+            return kernel::displayText(item->Caption());
         if (column - 1 < item->m_subItems.size())
             return kernel::displayText(item->m_subItems.at(column - 1));
         return QString();
     case Qt::EditRole:
         if (column == 0)
-            return item->m_caption;
+            return item->Caption();
         if (column - 1 < item->m_subItems.size())
             return item->m_subItems.at(column - 1);
         return QString();
