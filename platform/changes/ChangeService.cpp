@@ -159,36 +159,36 @@ void connectFileOperations(bool on) {
         fileops::setChangeAnnouncer({});
         return;
     }
-    fileops::setChangeAnnouncer([](fileops::ChangeKind kind, const QByteArray& hostPath,
-                                   const QByteArray& newHostPath) {
-        using fileops::ChangeKind;
-        LONG code = SHCNE_CREATE;
-        switch (kind) {
-        case ChangeKind::Created:
-            code = SHCNE_CREATE;
-            break;
-        case ChangeKind::Deleted:
-            code = SHCNE_DELETE;
-            break;
-        case ChangeKind::Renamed:
-            code = SHCNE_RENAMEITEM;
-            break;
-        case ChangeKind::FolderCreated:
-            code = SHCNE_MKDIR;
-            break;
-        case ChangeKind::FolderDeleted:
-            code = SHCNE_RMDIR;
-            break;
-        case ChangeKind::FolderRenamed:
-            code = SHCNE_RENAMEFOLDER;
-            break;
-        }
-        const std::optional<QString> path1 = kernel::hostToWindows(hostPath);
-        const std::optional<QString> path2 =
-            newHostPath.isEmpty() ? std::nullopt : kernel::hostToWindows(newHostPath);
-        if (path1)
-            SHChangeNotify(code, SHCNF_PATHW, &*path1, path2 ? &*path2 : nullptr);
-    });
+    fileops::setChangeAnnouncer(
+        [](fileops::ChangeKind kind, const QByteArray& hostPath, const QByteArray& newHostPath) {
+            using fileops::ChangeKind;
+            LONG code = SHCNE_CREATE;
+            switch (kind) {
+            case ChangeKind::Created:
+                code = SHCNE_CREATE;
+                break;
+            case ChangeKind::Deleted:
+                code = SHCNE_DELETE;
+                break;
+            case ChangeKind::Renamed:
+                code = SHCNE_RENAMEITEM;
+                break;
+            case ChangeKind::FolderCreated:
+                code = SHCNE_MKDIR;
+                break;
+            case ChangeKind::FolderDeleted:
+                code = SHCNE_RMDIR;
+                break;
+            case ChangeKind::FolderRenamed:
+                code = SHCNE_RENAMEFOLDER;
+                break;
+            }
+            const std::optional<QString> path1 = kernel::hostToWindows(hostPath);
+            const std::optional<QString> path2 =
+                newHostPath.isEmpty() ? std::nullopt : kernel::hostToWindows(newHostPath);
+            if (path1)
+                SHChangeNotify(code, SHCNF_PATHW, &*path1, path2 ? &*path2 : nullptr);
+        });
 }
 
 std::shared_ptr<Runner> startRunner() {
@@ -398,7 +398,8 @@ void SHChangeNotify(LONG eventId, kernel::UINT flags, const void* item1, const v
     const kernel::UINT type = flags & SHCNF_TYPE;
     const LONG code = eventId & SHCNE_ALLEVENTS;
     const bool folderEvent = code & (SHCNE_MKDIR | SHCNE_RMDIR | SHCNE_RENAMEFOLDER);
-    const bool goneFirst = code & (SHCNE_DELETE | SHCNE_RMDIR | SHCNE_RENAMEITEM | SHCNE_RENAMEFOLDER);
+    const bool goneFirst =
+        code & (SHCNE_DELETE | SHCNE_RMDIR | SHCNE_RENAMEITEM | SHCNE_RENAMEFOLDER);
     const AnnouncedItem first = announcedItem(type, item1, goneFirst, folderEvent);
     const AnnouncedItem second = announcedItem(type, item2, false, folderEvent);
     const bool everyone = type == SHCNF_DWORD || (code & (SHCNE_ASSOCCHANGED | SHCNE_UPDATEIMAGE));

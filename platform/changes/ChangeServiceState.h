@@ -26,11 +26,11 @@ struct Registration {
     LONG events = 0;
     int sources = 0;
     bool recursive = false;
-    bool drives = false;             // the computer or the desktop: drive reports
+    bool drives = false;              // the computer or the desktop: drive reports
     std::optional<QByteArray> folder; // host folder it watches
-    shellns::IdList idList;          // the registered folder
-    std::vector<int> watches;        // inotify watches it holds (its top first)
-    bool topOnly = false;            // a recursive registration past its bound
+    shellns::IdList idList;           // the registered folder
+    std::vector<int> watches;         // inotify watches it holds (its top first)
+    bool topOnly = false;             // a recursive registration past its bound
     // Delivery: reports posted and not yet taken by the GUI thread.
     int pending = 0;
     bool overflowed = false;

@@ -386,9 +386,8 @@ void releaseSubtree(const QByteArray& path) {
 void runWatcher(std::shared_ptr<Runner> runner) {
     Service& s = service();
     const int mountFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    pollfd fds[3] = {{runner->inotifyFd, POLLIN, 0},
-                     {runner->wakeFd, POLLIN, 0},
-                     {mountFd, POLLPRI, 0}};
+    pollfd fds[3] = {
+        {runner->inotifyFd, POLLIN, 0}, {runner->wakeFd, POLLIN, 0}, {mountFd, POLLPRI, 0}};
     const nfds_t count = mountFd >= 0 ? 3 : 2;
     if (mountFd >= 0)
         readMountInfo(mountFd);

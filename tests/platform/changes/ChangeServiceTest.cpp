@@ -154,15 +154,15 @@ TEST_F(ChangeServiceTest, ShellCommandsInAFolderArriveInOrderWithTheirKindsAndPa
     ASSERT_TRUE(receiver.waitForCount(8));
     receiver.settle(100);
     expectReports(receiver.received, {
-                                          {SHCNE_CREATE, w + "/a.txt"},
-                                          {SHCNE_RENAMEITEM, w + "/a.txt", w + "/b.txt"},
-                                          {SHCNE_MKDIR, w + "/d"},
-                                          {SHCNE_RENAMEFOLDER, w + "/d", w + "/e"},
-                                          {SHCNE_DELETE, w + "/b.txt"}, // moved out
-                                          {SHCNE_CREATE, w + "/in.txt"}, // moved in
-                                          {SHCNE_DELETE, w + "/in.txt"},
-                                          {SHCNE_RMDIR, w + "/e"},
-                                      });
+                                         {SHCNE_CREATE, w + "/a.txt"},
+                                         {SHCNE_RENAMEITEM, w + "/a.txt", w + "/b.txt"},
+                                         {SHCNE_MKDIR, w + "/d"},
+                                         {SHCNE_RENAMEFOLDER, w + "/d", w + "/e"},
+                                         {SHCNE_DELETE, w + "/b.txt"},  // moved out
+                                         {SHCNE_CREATE, w + "/in.txt"}, // moved in
+                                         {SHCNE_DELETE, w + "/in.txt"},
+                                         {SHCNE_RMDIR, w + "/e"},
+                                     });
 }
 
 TEST_F(ChangeServiceTest, AMoveBetweenTwoWatchedFoldersIsOneRenameForBoth) {
@@ -187,7 +187,8 @@ TEST_F(ChangeServiceTest, WritingAndAttributesAreReportedOnTheItem) {
     EXPECT_EQ(receiver.received[0].code, SHCNE_UPDATEITEM);
     EXPECT_EQ(receiver.received[0].path1, w + "/f.txt");
     run("chmod 600 '" + w + "/f.txt'");
-    ASSERT_TRUE(receiver.waitFor([&] { return receiver.received.back().code == SHCNE_ATTRIBUTES; }));
+    ASSERT_TRUE(
+        receiver.waitFor([&] { return receiver.received.back().code == SHCNE_ATTRIBUTES; }));
     EXPECT_EQ(receiver.received.back().path1, w + "/f.txt");
 }
 
@@ -208,8 +209,8 @@ TEST_F(ChangeServiceTest, TheWatchedFolderGoneIsAFolderDeleteOfIt) {
         run(row.script);
         ASSERT_TRUE(receiver.waitForCount(1));
         EXPECT_EQ(receiver.received[0].code, SHCNE_RMDIR);
-        EXPECT_TRUE(shellns::sameIdListBytes(receiver.received[0].item1.view(),
-                                             receiver.folder.view()));
+        EXPECT_TRUE(
+            shellns::sameIdListBytes(receiver.received[0].item1.view(), receiver.folder.view()));
         receiver.settle(100);
         EXPECT_EQ(receiver.received.size(), 1u);
     }
@@ -308,10 +309,10 @@ TEST_F(ChangeServiceTest, RecursiveRegistrationsSeeTheirSubtreeUpToTheBound) {
         drive.makeFile("w/new/inside.txt"); // a folder made while watching is watched too
         ASSERT_TRUE(receiver.waitForCount(3));
         expectReports(receiver.received, {
-                                              {SHCNE_CREATE, w + "/a/b/deep.txt"},
-                                              {SHCNE_MKDIR, w + "/new"},
-                                              {SHCNE_CREATE, w + "/new/inside.txt"},
-                                          });
+                                             {SHCNE_CREATE, w + "/a/b/deep.txt"},
+                                             {SHCNE_MKDIR, w + "/new"},
+                                             {SHCNE_CREATE, w + "/new/inside.txt"},
+                                         });
     }
     {
         setServiceLimitsForTesting(ServiceLimits{1000, 2});
@@ -346,10 +347,10 @@ TEST_F(ChangeServiceTest, AnnouncementsReachTheRegistrationsThatWatchTheirPath) 
     ASSERT_TRUE(other.waitForCount(1));
     receiver.settle(100);
     expectReports(receiver.received, {
-                                          {SHCNE_MKDIR, w + "/neu"},
-                                          {SHCNE_DELETE, w + "/alt.txt"},
-                                          {SHCNE_RENAMEITEM, w + "/r1", w + "/r2"},
-                                      });
+                                         {SHCNE_MKDIR, w + "/neu"},
+                                         {SHCNE_DELETE, w + "/alt.txt"},
+                                         {SHCNE_RENAMEITEM, w + "/r1", w + "/r2"},
+                                     });
     expectReports(other.received, {{SHCNE_CREATE, out + "/x.txt"}});
 }
 
@@ -430,9 +431,9 @@ TEST(DriveChanges, NewReservedAndVanishedLettersGiveTheirReports) {
     EXPECT_EQ(first[1].event, SHCNE_DRIVEADD); // F: /mnt/other
     EXPECT_EQ(first[1].drive, 5);
 
-    const kernel::DriveTable after = kernel::DriveTable::fromSystem(
-        &middle, "37 35 8:2 / /mnt/other rw - ext4 /dev/sdc1 rw\n"
-                 "38 35 8:3 / /mnt/disk rw - ext4 /dev/sdd1 rw\n");
+    const kernel::DriveTable after =
+        kernel::DriveTable::fromSystem(&middle, "37 35 8:2 / /mnt/other rw - ext4 /dev/sdc1 rw\n"
+                                                "38 35 8:3 / /mnt/disk rw - ext4 /dev/sdd1 rw\n");
     const std::vector<DriveChange> second = driveChanges(middle, after);
     ASSERT_EQ(second.size(), 2u);
     EXPECT_EQ(second[0].event, SHCNE_MEDIAREMOVED); // D: /media/stick

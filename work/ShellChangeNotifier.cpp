@@ -1,0 +1,303 @@
+#include "work/ShellChangeNotifier.h"
+
+#include "platform/kernel/SystemInfo.h"
+#include "platform/namespace/ShellApi.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/MessageWindow.h"
+#include "shell/ShellRuntime.h"
+#include "shell/ShellUtils.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr changes::LONG kShellEvents[] = {
+    changes::SHCNE_ASSOCCHANGED, changes::SHCNE_ATTRIBUTES,   changes::SHCNE_UPDATEITEM,
+    changes::SHCNE_CREATE,       changes::SHCNE_DELETE,       changes::SHCNE_RENAMEITEM,
+    changes::SHCNE_DRIVEADD,     changes::SHCNE_DRIVEREMOVED, changes::SHCNE_DRIVEADDGUI,
+    changes::SHCNE_FREESPACE,    changes::SHCNE_MEDIAINSERTED, changes::SHCNE_MEDIAREMOVED,
+    changes::SHCNE_MKDIR,        changes::SHCNE_RMDIR,        changes::SHCNE_RENAMEFOLDER,
+    changes::SHCNE_UPDATEDIR,    changes::SHCNE_NETSHARE,     changes::SHCNE_NETUNSHARE,
+    changes::SHCNE_SERVERDISCONNECT, changes::SHCNE_UPDATEIMAGE, changes::SHCNE_ALLEVENTS,
+};
+static_assert(std::size(kShellEvents) == neUnknown + 1);
+
+constexpr kernel::DWORD kDuplicateMs = 2500;
+constexpr int kSourcesInterruptAndShell = changes::SHCNRF_InterruptLevel | changes::SHCNRF_ShellLevel;
+
+std::mutex g_tickMutex;
+std::function<kernel::DWORD()> g_tickCount;
+
+kernel::DWORD tickCount() {
+    {
+        std::lock_guard lock(g_tickMutex);
+        if (g_tickCount)
+            return g_tickCount();
+    }
+    return kernel::GetTickCount();
+}
+
+QObject* idObject(changes::ULONG id) {
+    return reinterpret_cast<QObject*>(std::uintptr_t(id));
+}
+
+// Internal updates of Directories run without its change reports, which come
+// back also when the update fails.
+class QuietList {
+public:
+    explicit QuietList(rtl::TStringList& list)
+        : m_list(list), m_changing(std::move(list.OnChanging)), m_change(std::move(list.OnChange)) {
+        list.OnChanging = nullptr;
+        list.OnChange = nullptr;
+    }
+    ~QuietList() {
+        m_list.OnChanging = std::move(m_changing);
+        m_list.OnChange = std::move(m_change);
+    }
+    QuietList(const QuietList&) = delete;
+    QuietList& operator=(const QuietList&) = delete;
+
+private:
+    rtl::TStringList& m_list;
+    std::function<void()> m_changing;
+    std::function<void()> m_change;
+};
+
+QString pathOfItem(shellns::IdListSpan item) {
+    QString path;
+    if (item.data() && shellns::validIdListSize(item))
+        shellns::SHGetPathFromIDListW(item, &path);
+    return path;
+}
+
+void synchronize(const std::function<void()>& f) {
+    if (ui::TApplication* app = ui::TApplication::instance()) {
+        app->Synchronize(f);
+        return;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
+}
+
+} // namespace
+
+changes::LONG shellEventOf(TNotificationEvent event) {
+    return kShellEvents[event];
+}
+
+TNotificationEvent notificationEventOf(kernel::DWORD code) {
+    for (int n = 0; n < neUnknown; ++n) {
+        if (kernel::DWORD(kShellEvents[n]) == code)
+            return TNotificationEvent(n);
+    }
+    return neUnknown;
+}
+
+TDadShellChangeNotifier::TDadShellChangeNotifier(rtl::TComponent* owner)
+    : TDadBaseComponent(owner), m_window(std::make_unique<ui::TMessageWindow>()) {
+    m_window->OnMessage = [this](kernel::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
+        return receive(message, wParam, lParam);
+    };
+    m_directories.setSorted(true);
+    m_directories.setDuplicates(rtl::TDuplicates::dupIgnore);
+    m_directories.OnChanging = [this] { DirectoriesChanging(); };
+    m_directories.OnChange = [this] { DirectoriesChanged(); };
+    TDadBaseComponent::SetEnabled(false);
+}
+
+TDadShellChangeNotifier::~TDadShellChangeNotifier() {
+    *m_alive = false;
+    try {
+        setEnabled(false);
+    } catch (...) { // a destructor raises nothing; the service drops what it cannot reach
+    }
+    m_directories.OnChanging = nullptr;
+    m_directories.OnChange = nullptr;
+}
+
+void TDadShellChangeNotifier::setDirectories(const QStringList& paths) {
+    m_directories.Assign(paths);
+}
+
+changes::ULONG TDadShellChangeNotifier::directoryId(int index) const {
+    return changes::ULONG(reinterpret_cast<std::uintptr_t>(m_directories.Objects(index)));
+}
+
+void TDadShellChangeNotifier::SetEnabled(bool value) {
+    if (value == Enabled())
+        return;
+    TDadBaseComponent::SetEnabled(value);
+    if (value)
+        StartWatching();
+    else
+        StopWatching();
+}
+
+void TDadShellChangeNotifier::setRecursive(bool value) {
+    if (value == m_recursive)
+        return;
+    m_recursive = value;
+    if (m_watching) {
+        StopWatching();
+        StartWatching();
+    }
+}
+
+void TDadShellChangeNotifier::setEventFilter(TNotificationEvents value) {
+    if (value == m_eventFilter)
+        return;
+    m_eventFilter = value;
+    if (m_watching) {
+        StopWatching();
+        StartWatching();
+    }
+}
+
+void TDadShellChangeNotifier::WatchFolder(shellns::IdListSpan folder) {
+    StopWatching();
+    if (m_directories.Count() == 1 && m_directories[0].isEmpty()) {
+        QuietList quiet(m_directories);
+        m_directories.Delete(0);
+    }
+    m_watchedFolder = shellns::IdList::copyOf(folder);
+    StartWatching();
+}
+
+void TDadShellChangeNotifier::StartWatching() {
+    if (!Enabled())
+        return;
+    {
+        QuietList quiet(m_directories);
+        if (m_directories.isEmpty() && !Receiver && !m_watchedFolder) {
+            // Nothing named: the computer folder and everything below it.
+            m_directories.Add(QString());
+            m_recursive = true;
+        }
+        if (m_watchedFolder)
+            m_watchedFolderId = Register(m_watchedFolder.view(), m_recursive);
+        for (int i = 0; i < m_directories.Count(); ++i) {
+            if (directoryId(i) != 0)
+                continue;
+            // "" is the computer folder; a bare drive gets its backslash.
+            const IdList folder = PathToIDList(nullptr, m_directories[i]);
+            m_directories.PutObject(i, idObject(Register(folder.view(), m_recursive)));
+        }
+    }
+    m_watching = true;
+}
+
+void TDadShellChangeNotifier::StopWatching() {
+    if (!m_watching)
+        return;
+    m_watching = false;
+    const ShellRuntime::ChangeNotifyDeregisterFn deregister = ShellRuntime::changeNotifyDeregister();
+    if (m_watchedFolderId != 0) {
+        if (deregister)
+            deregister(m_watchedFolderId);
+        m_watchedFolderId = 0;
+    }
+    QuietList quiet(m_directories);
+    for (int i = 0; i < m_directories.Count(); ++i) {
+        if (const changes::ULONG id = directoryId(i)) {
+            if (deregister)
+                deregister(id);
+            m_directories.PutObject(i, nullptr);
+        }
+    }
+}
+
+changes::ULONG TDadShellChangeNotifier::Register(shellns::IdListSpan folder, bool recursive) {
+    const ShellRuntime::ChangeNotifyRegisterFn registerFn = ShellRuntime::changeNotifyRegister();
+    if (!registerFn) {
+        setEnabled(false);
+        return 0;
+    }
+    if (!Enabled())
+        return 0;
+    changes::LONG mask = 0;
+    for (int n = 0; n <= neUnknown; ++n) {
+        if (m_eventFilter & (TNotificationEvents(1) << n))
+            mask |= kShellEvents[n];
+    }
+    const changes::SHChangeNotifyEntry entry{folder, recursive ? 1 : 0};
+    const int sources = kSourcesInterruptAndShell | (recursive ? changes::SHCNRF_RecursiveInterrupt : 0);
+    return registerFn(m_window->handle(), sources, mask, kChangeNotifyMessage, 1, &entry);
+}
+
+void TDadShellChangeNotifier::DirectoriesChanging() {
+    StopWatching();
+}
+
+void TDadShellChangeNotifier::DirectoriesChanged() {
+    StopWatching();
+    if (m_directories.Count() > 1 && m_directories[0].isEmpty()) {
+        QuietList quiet(m_directories);
+        m_directories.Delete(0);
+    }
+    StartWatching();
+}
+
+bool TDadShellChangeNotifier::receive(kernel::UINT message, std::uintptr_t wParam,
+                                      std::intptr_t lParam) {
+    if (!Enabled() || message != kChangeNotifyMessage)
+        return false; // the default procedure has it
+    const kernel::DWORD code = kernel::DWORD(lParam) & 0x7FFFFFFF;
+    const auto* values = reinterpret_cast<const changes::SHNOTIFYSTRUCT*>(wParam);
+    const shellns::IdListSpan item1 = values ? values->dwItem1 : shellns::IdListSpan();
+    const shellns::IdListSpan item2 = values ? values->dwItem2 : shellns::IdListSpan();
+    const TNotificationEvent event = notificationEventOf(code);
+    const kernel::DWORD now = tickCount();
+
+    QString path1, path2;
+    if (event == neImageListChange) {
+        // The changed image index: the second value on the NT family.
+        kernel::DWORD index = 0;
+        if (item2.size() >= sizeof index)
+            std::memcpy(&index, item2.data(), sizeof index);
+        path1 = QString::number(index);
+    } else if (event != neAssociationChange) {
+        if (code == m_lastCode && m_lastItem && item1.data() && now - m_lastTick < kDuplicateMs &&
+            shellns::validIdListSize(item1) && item1.size() > 2) {
+            const com::ComPtr<shellns::IShellFolder> desktop = ShellRuntime::desktop();
+            if (desktop && desktop->CompareIDs(0, item1, m_lastItem.view()) == shellns::compareResult(0))
+                return true; // the same change again
+        }
+        path1 = pathOfItem(item1);
+        path2 = pathOfItem(item2);
+    }
+
+    m_lastCode = code;
+    m_lastItem = item1.data() ? shellns::IdList::copyOf(item1) : shellns::IdList();
+    m_lastTick = now;
+    if (Receiver)
+        Receiver(this, event, item1, item2);
+    deliverOnChange(event, path1, path2);
+    return true;
+}
+
+// OnChange runs later, on the GUI thread, through a short-lived thread that
+// holds copies only; a notifier destroyed meanwhile is not called.
+void TDadShellChangeNotifier::deliverOnChange(TNotificationEvent event, const QString& path1,
+                                              const QString& path2) {
+    if (!OnChange)
+        return;
+    try {
+        std::thread([handler = OnChange, alive = m_alive, sender = this, event, path1, path2] {
+            synchronize([&] {
+                if (*alive)
+                    ui::guarded([&] { handler(sender, event, path1, path2); });
+            });
+        }).detach();
+    } catch (const std::system_error&) { // no thread to be had: this report goes without OnChange
+    }
+}
+
+void TDadShellChangeNotifier::setTickCountForTesting(std::function<kernel::DWORD()> tickCount) {
+    std::lock_guard lock(g_tickMutex);
+    g_tickCount = std::move(tickCount);
+}
