@@ -2,7 +2,6 @@
 
 #include "platform/kernel/SystemInfo.h"
 #include "platform/namespace/ShellApi.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/MessageWindow.h"
 #include "shell/ShellRuntime.h"
@@ -10,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -17,18 +17,33 @@
 namespace {
 
 constexpr changes::LONG kShellEvents[] = {
-    changes::SHCNE_ASSOCCHANGED, changes::SHCNE_ATTRIBUTES,   changes::SHCNE_UPDATEITEM,
-    changes::SHCNE_CREATE,       changes::SHCNE_DELETE,       changes::SHCNE_RENAMEITEM,
-    changes::SHCNE_DRIVEADD,     changes::SHCNE_DRIVEREMOVED, changes::SHCNE_DRIVEADDGUI,
-    changes::SHCNE_FREESPACE,    changes::SHCNE_MEDIAINSERTED, changes::SHCNE_MEDIAREMOVED,
-    changes::SHCNE_MKDIR,        changes::SHCNE_RMDIR,        changes::SHCNE_RENAMEFOLDER,
-    changes::SHCNE_UPDATEDIR,    changes::SHCNE_NETSHARE,     changes::SHCNE_NETUNSHARE,
-    changes::SHCNE_SERVERDISCONNECT, changes::SHCNE_UPDATEIMAGE, changes::SHCNE_ALLEVENTS,
+    changes::SHCNE_ASSOCCHANGED,
+    changes::SHCNE_ATTRIBUTES,
+    changes::SHCNE_UPDATEITEM,
+    changes::SHCNE_CREATE,
+    changes::SHCNE_DELETE,
+    changes::SHCNE_RENAMEITEM,
+    changes::SHCNE_DRIVEADD,
+    changes::SHCNE_DRIVEREMOVED,
+    changes::SHCNE_DRIVEADDGUI,
+    changes::SHCNE_FREESPACE,
+    changes::SHCNE_MEDIAINSERTED,
+    changes::SHCNE_MEDIAREMOVED,
+    changes::SHCNE_MKDIR,
+    changes::SHCNE_RMDIR,
+    changes::SHCNE_RENAMEFOLDER,
+    changes::SHCNE_UPDATEDIR,
+    changes::SHCNE_NETSHARE,
+    changes::SHCNE_NETUNSHARE,
+    changes::SHCNE_SERVERDISCONNECT,
+    changes::SHCNE_UPDATEIMAGE,
+    changes::SHCNE_ALLEVENTS,
 };
 static_assert(std::size(kShellEvents) == neUnknown + 1);
 
 constexpr kernel::DWORD kDuplicateMs = 2500;
-constexpr int kSourcesInterruptAndShell = changes::SHCNRF_InterruptLevel | changes::SHCNRF_ShellLevel;
+constexpr int kSourcesInterruptAndShell =
+    changes::SHCNRF_InterruptLevel | changes::SHCNRF_ShellLevel;
 
 std::mutex g_tickMutex;
 std::function<kernel::DWORD()> g_tickCount;
@@ -75,13 +90,31 @@ QString pathOfItem(shellns::IdListSpan item) {
     return path;
 }
 
-void synchronize(const std::function<void()>& f) {
-    if (ui::TApplication* app = ui::TApplication::instance()) {
-        app->Synchronize(f);
-        return;
+// Runs f on the GUI thread and waits until it ran, or until its call was
+// dropped (the application ends). The wait is on our own lock, so the thread
+// takes nothing back before the GUI thread is done with it.
+void runOnGuiThread(std::function<void()> f) {
+    struct Handshake {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+    };
+    auto handshake = std::make_shared<Handshake>();
+    {
+        // Ends the wait when the last copy of the call goes, called or not.
+        std::shared_ptr<void> finish(nullptr, [handshake](void*) {
+            std::lock_guard lock(handshake->mutex);
+            handshake->done = true;
+            handshake->finished.notify_all();
+        });
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app, [f = std::move(f), finish = std::move(finish)] { f(); }, Qt::QueuedConnection);
     }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
+    std::unique_lock lock(handshake->mutex);
+    handshake->finished.wait(lock, [&] { return handshake->done; });
 }
 
 } // namespace
@@ -195,7 +228,8 @@ void TDadShellChangeNotifier::StopWatching() {
     if (!m_watching)
         return;
     m_watching = false;
-    const ShellRuntime::ChangeNotifyDeregisterFn deregister = ShellRuntime::changeNotifyDeregister();
+    const ShellRuntime::ChangeNotifyDeregisterFn deregister =
+        ShellRuntime::changeNotifyDeregister();
     if (m_watchedFolderId != 0) {
         if (deregister)
             deregister(m_watchedFolderId);
@@ -225,7 +259,8 @@ changes::ULONG TDadShellChangeNotifier::Register(shellns::IdListSpan folder, boo
             mask |= kShellEvents[n];
     }
     const changes::SHChangeNotifyEntry entry{folder, recursive ? 1 : 0};
-    const int sources = kSourcesInterruptAndShell | (recursive ? changes::SHCNRF_RecursiveInterrupt : 0);
+    const int sources =
+        kSourcesInterruptAndShell | (recursive ? changes::SHCNRF_RecursiveInterrupt : 0);
     return registerFn(m_window->handle(), sources, mask, kChangeNotifyMessage, 1, &entry);
 }
 
@@ -264,7 +299,8 @@ bool TDadShellChangeNotifier::receive(kernel::UINT message, std::uintptr_t wPara
         if (code == m_lastCode && m_lastItem && item1.data() && now - m_lastTick < kDuplicateMs &&
             shellns::validIdListSize(item1) && item1.size() > 2) {
             const com::ComPtr<shellns::IShellFolder> desktop = ShellRuntime::desktop();
-            if (desktop && desktop->CompareIDs(0, item1, m_lastItem.view()) == shellns::compareResult(0))
+            if (desktop &&
+                desktop->CompareIDs(0, item1, m_lastItem.view()) == shellns::compareResult(0))
                 return true; // the same change again
         }
         path1 = pathOfItem(item1);
@@ -288,7 +324,7 @@ void TDadShellChangeNotifier::deliverOnChange(TNotificationEvent event, const QS
         return;
     try {
         std::thread([handler = OnChange, alive = m_alive, sender = this, event, path1, path2] {
-            synchronize([&] {
+            runOnGuiThread([&] {
                 if (*alive)
                     ui::guarded([&] { handler(sender, event, path1, path2); });
             });

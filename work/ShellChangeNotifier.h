@@ -52,6 +52,12 @@ constexpr TNotificationEvents notificationEvents(std::initializer_list<TNotifica
 }
 // The twenty kinds of change but neUnknown.
 inline constexpr TNotificationEvents kAllNotificationEvents = 0xFFFFF;
+// What a list view watches: changes of items, folders, drives, media and shares.
+inline constexpr TNotificationEvents kListNotificationEvents = notificationEvents(
+    {neFileChange, neFileCreate, neFileDelete, neFileRename, neDriveAdd, neDriveRemove,
+     neShellDriveAdd, neMediaInsert, neMediaRemove, neFolderCreate, neFolderDelete, neFolderRename,
+     neFolderUpdate, neNetShare, neNetUnShare});
+static_assert(kListNotificationEvents == 261628);
 // The message the change service sends to the hidden window.
 inline constexpr kernel::UINT kChangeNotifyMessage = 2011;
 
@@ -62,8 +68,9 @@ TNotificationEvent notificationEventOf(kernel::DWORD code);
 
 class TDadShellChangeNotifier : public TDadBaseComponent {
 public:
-    using TDadShellNotifierEvent = std::function<void(rtl::TComponent* Sender, TNotificationEvent Event,
-                                                      const QString& path1, const QString& path2)>;
+    using TDadShellNotifierEvent =
+        std::function<void(rtl::TComponent* Sender, TNotificationEvent Event, const QString& path1,
+                           const QString& path2)>;
     // Called for every accepted report with its two raw items (valid during the call).
     using TReceiver =
         std::function<void(TDadShellChangeNotifier* notifier, TNotificationEvent event,

@@ -105,7 +105,8 @@ TEST_F(NotifierTest, CodesBecomeEventsAndPaths) {
     listen(notifier);
     const shellns::IdList other = shellns::idListOfWindowsPath(drive.root() + QStringLiteral("w"));
     const kernel::DWORD index = 42;
-    const shellns::IdListSpan indexBytes(reinterpret_cast<const std::uint8_t*>(&index), sizeof index);
+    const shellns::IdListSpan indexBytes(reinterpret_cast<const std::uint8_t*>(&index),
+                                         sizeof index);
     const shellns::IdList empty = shellns::IdList::empty();
     const struct {
         const char* name;
@@ -116,14 +117,34 @@ TEST_F(NotifierTest, CodesBecomeEventsAndPaths) {
     } rows[] = {
         {"rename", changes::SHCNE_RENAMEITEM, item.view(), other.view(), neFileRename,
          drive.root() + QStringLiteral("w\\a.txt"), drive.root() + QStringLiteral("w")},
-        {"unknown code", 0x12345, item.view(), {}, neUnknown,
-         drive.root() + QStringLiteral("w\\a.txt"), {}},
-        {"kernel bit cleared", 0x80000000u | changes::SHCNE_MKDIR, other.view(), {}, neFolderCreate,
-         drive.root() + QStringLiteral("w"), {}},
-        {"image list", changes::SHCNE_UPDATEIMAGE, {}, indexBytes, neImageListChange,
-         QStringLiteral("42"), {}},
-        {"image list again", changes::SHCNE_UPDATEIMAGE, {}, indexBytes, neImageListChange,
-         QStringLiteral("42"), {}},
+        {"unknown code",
+         0x12345,
+         item.view(),
+         {},
+         neUnknown,
+         drive.root() + QStringLiteral("w\\a.txt"),
+         {}},
+        {"kernel bit cleared",
+         0x80000000u | changes::SHCNE_MKDIR,
+         other.view(),
+         {},
+         neFolderCreate,
+         drive.root() + QStringLiteral("w"),
+         {}},
+        {"image list",
+         changes::SHCNE_UPDATEIMAGE,
+         {},
+         indexBytes,
+         neImageListChange,
+         QStringLiteral("42"),
+         {}},
+        {"image list again",
+         changes::SHCNE_UPDATEIMAGE,
+         {},
+         indexBytes,
+         neImageListChange,
+         QStringLiteral("42"),
+         {}},
         {"associations", changes::SHCNE_ASSOCCHANGED, {}, {}, neAssociationChange, {}, {}},
         {"associations again", changes::SHCNE_ASSOCCHANGED, {}, {}, neAssociationChange, {}, {}},
         {"desktop", changes::SHCNE_UPDATEDIR, empty.view(), {}, neFolderUpdate, {}, {}},
@@ -131,7 +152,9 @@ TEST_F(NotifierTest, CodesBecomeEventsAndPaths) {
     };
     std::vector<Reported> changed; // the paths as the notifier makes them
     notifier.OnChange = [&](rtl::TComponent*, TNotificationEvent event, const QString& path1,
-                            const QString& path2) { changed.push_back({event, path1, path2}); };
+                            const QString& path2) {
+        changed.push_back({event, path1, path2});
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const size_t before = received.size();
@@ -249,7 +272,8 @@ TEST_F(NotifierTest, DirectoriesAreSortedWithoutDuplicatesAndHoldTheirIds) {
     drive.makeDir("v");
     TDadShellChangeNotifier notifier;
     notifier.setEnabled(true); // the placeholder
-    notifier.setDirectories({drive.root() + QStringLiteral("w"), drive.root() + QStringLiteral("v")});
+    notifier.setDirectories(
+        {drive.root() + QStringLiteral("w"), drive.root() + QStringLiteral("v")});
     notifier.Directories().Add(drive.root() + QStringLiteral("W"));
     notifier.Directories().Add(drive.root() + QStringLiteral("nowhere"));
     const QStringList expected = {drive.root() + QStringLiteral("nowhere"),
