@@ -11,6 +11,7 @@
 #include <QThread>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -90,32 +91,84 @@ QString pathOfItem(shellns::IdListSpan item) {
     return path;
 }
 
-// Runs f on the GUI thread and waits until it ran, or until its call was
-// dropped (the application ends). The wait is on our own lock, so the thread
-// takes nothing back before the GUI thread is done with it.
-void runOnGuiThread(std::function<void()> f) {
-    struct Handshake {
-        std::mutex mutex;
-        std::condition_variable finished;
+// Runs functions from other threads on the GUI thread and lets the caller wait
+// until its function ran. Calls are handed over under our own lock, so
+// everything the caller did before is visible to the GUI thread (Qt's own
+// blocking call synchronises where ThreadSanitizer cannot see it).
+class GuiCalls : public QObject {
+public:
+    // Made on the GUI thread at the first delivery; lives as long as the process.
+    static GuiCalls& instance() {
+        static GuiCalls* calls = [] {
+            auto* created = new GuiCalls;
+            qAddPostRoutine([] { GuiCalls::instance().finishAll(); });
+            return created;
+        }();
+        return *calls;
+    }
+
+    void run(std::function<void()> f) {
+        auto call = std::make_shared<Call>();
+        call->f = std::move(f);
+        std::unique_lock lock(m_mutex);
+        if (m_finished)
+            return; // the application has ended
+        m_queue.push_back(call);
+        QCoreApplication::postEvent(this, new QEvent(kCallEvent));
+        m_done.wait(lock, [&] { return call->done; });
+    }
+
+protected:
+    void customEvent(QEvent* event) override {
+        {
+            // The event was made by the calling thread under the lock: read it under the lock too.
+            std::lock_guard lock(m_mutex);
+            if (event->type() != kCallEvent)
+                return;
+        }
+        for (;;) {
+            std::shared_ptr<Call> call;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_queue.empty())
+                    return;
+                call = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            ui::guarded(call->f);
+            {
+                std::lock_guard lock(m_mutex);
+                call->done = true;
+            }
+            m_done.notify_all();
+        }
+    }
+
+private:
+    struct Call {
+        std::function<void()> f;
         bool done = false;
     };
-    auto handshake = std::make_shared<Handshake>();
-    {
-        // Ends the wait when the last copy of the call goes, called or not.
-        std::shared_ptr<void> finish(nullptr, [handshake](void*) {
-            std::lock_guard lock(handshake->mutex);
-            handshake->done = true;
-            handshake->finished.notify_all();
-        });
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app, [f = std::move(f), finish = std::move(finish)] { f(); }, Qt::QueuedConnection);
+    static inline const QEvent::Type kCallEvent =
+        static_cast<QEvent::Type>(QEvent::registerEventType());
+
+    // At the end of the application nothing runs any more: the waiting threads end.
+    void finishAll() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+            for (const std::shared_ptr<Call>& call : m_queue)
+                call->done = true;
+            m_queue.clear();
+        }
+        m_done.notify_all();
     }
-    std::unique_lock lock(handshake->mutex);
-    handshake->finished.wait(lock, [&] { return handshake->done; });
-}
+
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::deque<std::shared_ptr<Call>> m_queue;
+    bool m_finished = false;
+};
 
 } // namespace
 
@@ -322,11 +375,13 @@ void TDadShellChangeNotifier::deliverOnChange(TNotificationEvent event, const QS
                                               const QString& path2) {
     if (!OnChange)
         return;
+    GuiCalls& gui = GuiCalls::instance();
     try {
-        std::thread([handler = OnChange, alive = m_alive, sender = this, event, path1, path2] {
-            runOnGuiThread([&] {
+        std::thread([&gui, handler = OnChange, alive = m_alive, sender = this, event, path1,
+                     path2] {
+            gui.run([&] {
                 if (*alive)
-                    ui::guarded([&] { handler(sender, event, path1, path2); });
+                    handler(sender, event, path1, path2);
             });
         }).detach();
     } catch (const std::system_error&) { // no thread to be had: this report goes without OnChange

@@ -50,15 +50,18 @@ void Dispatcher::post(Report report) {
 }
 
 void Dispatcher::customEvent(QEvent* event) {
-    if (event->type() != kReportEvent)
-        return;
     ui::guarded([&] {
-        Report& report = static_cast<ReportEvent*>(event)->report;
         kernel::HWND window;
         kernel::UINT message = 0;
+        Report* reportPointer = nullptr;
         {
+            // The service thread made the event under this lock: read it under the lock too.
             Service& s = service();
             std::lock_guard lock(s.mutex);
+            if (event->type() != kReportEvent)
+                return;
+            reportPointer = &static_cast<ReportEvent*>(event)->report;
+            Report& report = *reportPointer;
             const auto it = s.registrations.find(report.registration);
             if (it == s.registrations.end())
                 return; // deregistered meanwhile: the report goes with its event
@@ -71,6 +74,7 @@ void Dispatcher::customEvent(QEvent* event) {
             window = r.window;
             message = r.message;
         }
+        Report& report = *reportPointer;
         auto* target = dynamic_cast<ui::TMessageWindow*>(window.object());
         if (!target)
             return;
