@@ -234,8 +234,45 @@ private:
         report(to, isDir ? SHCNE_RENAMEFOLDER : SHCNE_RENAMEITEM, oldItem.view(), newItem.view());
         if (isDir) {
             if (!oldPath.isEmpty())
-                releaseSubtree(oldPath);
+                moveSubtree(oldPath, newPath, oldItem.view(), newItem.view(), toWatch);
             watchSubtree(toWatch, newPath);
+        }
+    }
+
+    // A folder renamed: its watches stay (so nothing made inside it meanwhile
+    // is missed) under their new paths, for the registrations that still see
+    // it; the others let go of them.
+    void moveSubtree(const QByteArray& oldPath, const QByteArray& newPath,
+                     shellns::IdListSpan oldList, shellns::IdListSpan newList, int toWatch) {
+        const std::vector<ULONG> seeing = s.watches.at(toWatch).registrations;
+        const auto oldItems = shellns::idListItems(oldList);
+        const auto newItems = shellns::idListItems(newList);
+        std::vector<std::pair<int, ULONG>> drops;
+        for (auto& [wd, w] : s.watches) {
+            if (!under(w.path, oldPath))
+                continue;
+            w.path = newPath + w.path.mid(oldPath.size());
+            // The folder's new list and the items below it, without asking the disk.
+            const auto items = shellns::idListItems(w.idList.view());
+            if (oldItems && newItems && items && items->size() >= oldItems->size()) {
+                std::vector<shellns::IdListSpan> moved = *newItems;
+                moved.insert(moved.end(), items->begin() + oldItems->size(), items->end());
+                w.idList = shellns::IdList::fromItems(moved);
+            }
+            for (ULONG id : w.registrations) {
+                const Registration* r = registration(id);
+                if (!r || r->watches.empty() || r->watches.front() == wd)
+                    continue; // its own top: reported as gone by the kernel's event
+                const bool sees = r->recursive && !r->topOnly &&
+                                  std::find(seeing.begin(), seeing.end(), id) != seeing.end();
+                if (!sees)
+                    drops.emplace_back(wd, id);
+            }
+        }
+        for (const auto& [wd, id] : drops) {
+            if (Registration* r = registration(id))
+                std::erase(r->watches, wd);
+            dropFromWatch(wd, id);
         }
     }
 

@@ -327,6 +327,24 @@ TEST_F(ChangeServiceTest, RecursiveRegistrationsSeeTheirSubtreeUpToTheBound) {
     }
 }
 
+TEST_F(ChangeServiceTest,
+       ARecursiveRegistrationFollowsFoldersRenamedInsideAndLetsGoOfThoseMovedOut) {
+    drive.makeDir("w/a");
+    drive.makeDir("w/a/b");
+    Receiver receiver;
+    receiver.watch(w, SHCNE_CREATE | SHCNE_RENAMEFOLDER | SHCNE_RMDIR, true);
+    run("cd '" + w + "' && mv a c && : > c/b/x.txt && mv c ../out/c && : > ../out/c/b/y.txt" +
+        " && : > z.txt");
+    ASSERT_TRUE(receiver.waitForCount(4));
+    receiver.settle(100);
+    expectReports(receiver.received, {
+                                         {SHCNE_RENAMEFOLDER, w + "/a", w + "/c"},
+                                         {SHCNE_CREATE, w + "/c/b/x.txt"},
+                                         {SHCNE_RMDIR, w + "/c"}, // moved out
+                                         {SHCNE_CREATE, w + "/z.txt"},
+                                     });
+}
+
 TEST_F(ChangeServiceTest, AnnouncementsReachTheRegistrationsThatWatchTheirPath) {
     Receiver receiver;
     receiver.watch(w, kItemEvents);
