@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScopeGuard>
 #include <QThread>
 #include <cstring>
 #include <sys/eventfd.h>
@@ -50,6 +51,8 @@ void Dispatcher::post(Report report) {
 }
 
 void Dispatcher::customEvent(QEvent* event) {
+    ++m_depth;
+    const auto leave = qScopeGuard([this] { --m_depth; });
     ui::guarded([&] {
         kernel::HWND window;
         kernel::UINT message = 0;
@@ -227,7 +230,8 @@ void stopRunner(std::shared_ptr<Runner> runner) {
     ::close(runner->inotifyFd);
     ::close(runner->wakeFd);
     // Reports still queued go with the dispatcher: their registrations are gone.
-    if (QThread::currentThread() == runner->dispatcher->thread() || !QCoreApplication::instance())
+    const bool here = QThread::currentThread() == runner->dispatcher->thread();
+    if (!QCoreApplication::instance() || (here && !runner->dispatcher->dispatching()))
         delete runner->dispatcher;
     else
         runner->dispatcher->deleteLater();

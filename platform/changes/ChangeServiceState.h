@@ -57,9 +57,14 @@ struct Report {
 class Dispatcher : public QObject {
 public:
     void post(Report report);
+    // Whether a report is being handed out (a handler may end the last registration).
+    bool dispatching() const { return m_depth > 0; }
 
 protected:
     void customEvent(QEvent* event) override;
+
+private:
+    int m_depth = 0;
 };
 
 // One run of the service thread: its inotify and wake descriptors.

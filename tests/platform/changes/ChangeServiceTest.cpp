@@ -417,6 +417,22 @@ TEST_F(ChangeServiceTest, QueuedReportsAreFreedWhenTheirWindowOrRegistrationIsGo
     EXPECT_EQ(com::taskAllocatorOutstanding(), before);
 }
 
+TEST_F(ChangeServiceTest, AHandlerMayEndTheLastRegistrationAndRegisterAgain) {
+    Receiver receiver;
+    receiver.watch(w, kItemEvents);
+    const auto handle = receiver.window.OnMessage;
+    receiver.window.OnMessage = [&](kernel::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {
+        handle(message, wParam, lParam);
+        receiver.stop(); // the service stops inside its own delivery
+        receiver.watch(w, kItemEvents);
+        return true;
+    };
+    drive.makeFile("w/one");
+    ASSERT_TRUE(receiver.waitForCount(1));
+    drive.makeFile("w/two");
+    ASSERT_TRUE(receiver.waitFor([&] { return receiver.received.back().path1 == w + "/two"; }));
+}
+
 TEST_F(ChangeServiceTest, TheServiceThreadRunsFromTheFirstRegistrationToTheLast) {
     EXPECT_FALSE(changeServiceRunning());
     EXPECT_FALSE(fileops::changesAnnounced());
