@@ -349,8 +349,11 @@ bool TDadShellChangeNotifier::receive(kernel::UINT message, std::uintptr_t wPara
             std::memcpy(&index, item2.data(), sizeof index);
         path1 = QString::number(index);
     } else if (event != neAssociationChange) {
-        if (code == m_lastCode && m_lastItem && item1.data() && now - m_lastTick < kDuplicateMs &&
-            shellns::validIdListSize(item1) && item1.size() > 2) {
+        // The desktop's own (empty) list never counts as a repeat.
+        const bool emptyList =
+            !shellns::validIdListSize(item1) || shellns::readU16(item1.data()) == 0;
+        if (code == m_lastCode && m_lastItem && item1.data() && !emptyList &&
+            now - m_lastTick < kDuplicateMs) {
             const com::ComPtr<shellns::IShellFolder> desktop = ShellRuntime::desktop();
             if (desktop &&
                 desktop->CompareIDs(0, item1, m_lastItem.view()) == shellns::compareResult(0))

@@ -372,6 +372,28 @@ TEST_F(ChangeServiceTest, AnnouncementsReachTheRegistrationsThatWatchTheirPath) 
     expectReports(other.received, {{SHCNE_CREATE, out + "/x.txt"}});
 }
 
+TEST_F(ChangeServiceTest, TheComputerGetsTheDriveReportsAndNothingOfTheDisk) {
+    Receiver computer;
+    shellns::IdList computerList;
+    ASSERT_EQ(shellns::SHGetSpecialFolderLocation({}, 0x11, &computerList), com::S_OK);
+    const SHChangeNotifyEntry entry{computerList.view(), 1};
+    computer.id = SHChangeNotifyRegister(computer.window.handle(),
+                                         SHCNRF_InterruptLevel | SHCNRF_ShellLevel |
+                                             SHCNRF_RecursiveInterrupt,
+                                         SHCNE_ALLEVENTS, kMessage, 1, &entry);
+    ASSERT_NE(computer.id, 0u);
+    Receiver folder; // to see when the kernel's report of the file has come
+    folder.watch(w, SHCNE_CREATE);
+    drive.makeFile("w/file.txt");
+    ASSERT_TRUE(folder.waitForCount(1));
+    const shellns::IdList driveList = shellns::idListOfWindowsPath(drive.root());
+    const shellns::IdListSpan driveSpan = driveList.view();
+    SHChangeNotify(SHCNE_DRIVEADD, SHCNF_IDLIST, &driveSpan, nullptr);
+    ASSERT_TRUE(computer.waitForCount(1));
+    computer.settle(100);
+    expectReports(computer.received, {{SHCNE_DRIVEADD, drive.hostRoot()}});
+}
+
 TEST_F(ChangeServiceTest, MoreReportsThanTheWindowTakesBecomeOneFolderUpdate) {
     setServiceLimitsForTesting(ServiceLimits{5, 10000});
     Receiver receiver;
