@@ -372,23 +372,52 @@ bool TDadShellChangeNotifier::receive(kernel::UINT message, std::uintptr_t wPara
     return true;
 }
 
-// OnChange runs later, on the GUI thread, through a short-lived thread that
-// holds copies only; a notifier destroyed meanwhile is not called.
+namespace {
+
+// The short-lived thread of one OnChange call. It holds copies only (and a
+// flag that tells whether its sender still exists), has the handler run on the
+// GUI thread, and ends, freeing itself.
+class TDadNotifyThread {
+public:
+    TDadNotifyThread(TDadShellChangeNotifier* sender, TNotificationEvent event, QString path1,
+                     QString path2, TDadShellChangeNotifier::TDadShellNotifierEvent handler,
+                     std::shared_ptr<bool> senderAlive)
+        : m_sender(sender), m_event(event), m_path1(std::move(path1)), m_path2(std::move(path2)),
+          m_handler(std::move(handler)), m_senderAlive(std::move(senderAlive)) {}
+
+    // Starts the thread, which owns the object from then on. A thread that
+    // cannot be had is no error: that report goes without OnChange.
+    static void Resume(std::unique_ptr<TDadNotifyThread> thread) {
+        GuiCalls& gui = GuiCalls::instance(); // made here, on the GUI thread
+        try {
+            std::thread([&gui, self = std::move(thread)] { self->Execute(gui); }).detach();
+        } catch (const std::system_error&) {
+        }
+    }
+
+private:
+    void Execute(GuiCalls& gui) {
+        gui.run([this] {
+            if (*m_senderAlive)
+                m_handler(m_sender, m_event, m_path1, m_path2);
+        });
+    }
+
+    TDadShellChangeNotifier* m_sender;
+    TNotificationEvent m_event;
+    QString m_path1;
+    QString m_path2;
+    TDadShellChangeNotifier::TDadShellNotifierEvent m_handler;
+    std::shared_ptr<bool> m_senderAlive;
+};
+
+} // namespace
+
 void TDadShellChangeNotifier::deliverOnChange(TNotificationEvent event, const QString& path1,
                                               const QString& path2) {
-    if (!OnChange)
-        return;
-    GuiCalls& gui = GuiCalls::instance();
-    try {
-        std::thread([&gui, handler = OnChange, alive = m_alive, sender = this, event, path1,
-                     path2] {
-            gui.run([&] {
-                if (*alive)
-                    handler(sender, event, path1, path2);
-            });
-        }).detach();
-    } catch (const std::system_error&) { // no thread to be had: this report goes without OnChange
-    }
+    if (OnChange)
+        TDadNotifyThread::Resume(
+            std::make_unique<TDadNotifyThread>(this, event, path1, path2, OnChange, m_alive));
 }
 
 void TDadShellChangeNotifier::setTickCountForTesting(std::function<kernel::DWORD()> tickCount) {
