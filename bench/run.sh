@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds an optimised build and runs every benchmark; each prints its
-# "RATIO <name> <value>" lines (ours divided by the baseline, medians of the same run).
+# "RATIO <name> <value>" lines (ours divided by the baseline, medians of the same run)
+# or "LATENCY_MS <name> <value>" lines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh

@@ -16,6 +16,8 @@ struct RuntimeState {
     QString systemDriveRoot = QStringLiteral("C:\\");
     std::atomic<ShellRuntime::StrRetToStrFn> strRetToStr{nullptr};
     std::atomic<ShellRuntime::PathMatchSpecFn> pathMatchSpec{nullptr};
+    ShellRuntime::ChangeNotifyRegisterFn changeNotifyRegister = nullptr;
+    ShellRuntime::ChangeNotifyDeregisterFn changeNotifyDeregister = nullptr;
     int reservedMenuItems = 0;
 };
 
@@ -28,6 +30,8 @@ void resetState() {
     g_state.systemDriveRoot = QStringLiteral("C:\\");
     g_state.strRetToStr = nullptr;
     g_state.pathMatchSpec = nullptr;
+    g_state.changeNotifyRegister = nullptr;
+    g_state.changeNotifyDeregister = nullptr;
     g_state.reservedMenuItems = 0;
 }
 } // namespace
@@ -46,6 +50,10 @@ void ShellRuntime::StartUp() {
             shellns::GetShellProcAddress(QStringLiteral("shlwapi"), "StrRetToStrW"));
         g_state.pathMatchSpec = reinterpret_cast<PathMatchSpecFn>(
             shellns::GetShellProcAddress(QStringLiteral("shlwapi"), "PathMatchSpecW"));
+        g_state.changeNotifyRegister = reinterpret_cast<ChangeNotifyRegisterFn>(
+            shellns::GetShellProcAddress(QStringLiteral("Shell32"), "SHChangeNotifyRegister"));
+        g_state.changeNotifyDeregister = reinterpret_cast<ChangeNotifyDeregisterFn>(
+            shellns::GetShellProcAddress(QStringLiteral("Shell32"), "SHChangeNotifyDeregister"));
 
         if (com::FAILED(shellns::SHGetDesktopFolder(&g_state.desktop)) || !g_state.desktop) {
             rtl::terminateApplication();
@@ -107,6 +115,20 @@ ShellRuntime::StrRetToStrFn ShellRuntime::strRetToStr() {
 
 ShellRuntime::PathMatchSpecFn ShellRuntime::pathMatchSpec() {
     return g_state.pathMatchSpec.load();
+}
+
+ShellRuntime::ChangeNotifyRegisterFn ShellRuntime::changeNotifyRegister() {
+    std::lock_guard lock(g_mutex);
+    if (g_state.references == 0)
+        StartUp();
+    return g_state.changeNotifyRegister;
+}
+
+ShellRuntime::ChangeNotifyDeregisterFn ShellRuntime::changeNotifyDeregister() {
+    std::lock_guard lock(g_mutex);
+    if (g_state.references == 0)
+        StartUp();
+    return g_state.changeNotifyDeregister;
 }
 
 int ShellRuntime::reservedMenuItems() {

@@ -49,8 +49,11 @@ QPixmap headerArrow(const QString& resource) {
 } // namespace
 
 TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
-    : ui::TListView(parent, owner), m_browser(this) {
+    : ui::TListView(parent, owner), m_browser(this), m_notifier(this) {
     initComponentResources();
+    // The notifier stays disabled until the automatic refresh takes its reports.
+    m_notifier.setEventFilter(kListNotificationEvents);
+    m_notifier.setRecursive(false);
     m_browser.setShowErrorMessages(false);
     m_browser.setFileSystemOnly(false);
     m_largeImages.setSize(si_large);
@@ -774,8 +777,10 @@ bool TDadShellList::CreateNewFolder(QString name, bool edit) {
         kernel::SetLastError(kernel::ERROR_PATH_NOT_FOUND);
         return false;
     }
-    const bool created = ForceDirectories(folder + name);
-    // The shell's change service is told of the new folder here once it exists.
+    const QString made = folder + name;
+    const bool created = ForceDirectories(made);
+    // Told whether or not it worked: the watchers look for themselves.
+    changes::SHChangeNotify(changes::SHCNE_MKDIR, changes::SHCNF_PATHW, &made, nullptr);
     if (edit) {
         Refresh();
         if (TListItem* item = FindCaption(0, name, false, true, false)) {

@@ -9,6 +9,7 @@
 #include "shell/ShellBrowser.h"
 #include "shelllist/PaneSorter.h"
 #include "shelllist/ShellListItem.h"
+#include "work/ShellChangeNotifier.h"
 
 #include <QImage>
 #include <array>
@@ -127,6 +128,7 @@ public:
     QString ItemPath(ui::TListItem* item);
     IdListSpan FolderIdList();
     TShellBrowser& ShellBrowser() { return m_browser; }
+    TDadShellChangeNotifier& ChangeNotifier() { return m_notifier; }
 
     static TDadShellListItem* record(const ui::TListItem* item);
 
@@ -178,6 +180,7 @@ protected:
 
 private:
     TShellBrowser m_browser;
+    TDadShellChangeNotifier m_notifier;
     TDadSystemImageList m_smallImages;
     TDadSystemImageList m_largeImages;
     ui::TImageList m_thumbnailImages{100, 100};

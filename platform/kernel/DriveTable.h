@@ -41,6 +41,8 @@ public:
     static void rescanMounts();
 
     const Drive* drive(int index) const; // 0 = A:, none when unused or absent
+    // The letter's entry also when absent: a reserved letter keeps its root.
+    const Drive& slot(int index) const { return m_drives[index]; }
     const Drive* driveByLetter(QChar letter) const;
     bool isFromEnvironment() const { return m_fromEnvironment; }
 

@@ -16,6 +16,9 @@ namespace shellns {
 
 namespace {
 int compareFiles(const FileItemData& a, const FileItemData& b, int column) {
+    // A gone item knows only its name: it equals the listed item of that name.
+    if (a.isGone() || b.isGone())
+        return compareNames(a.hostName, b.hostName);
     if (a.isFolder() != b.isFolder())
         return a.isFolder() ? -1 : 1;
     int r = 0;

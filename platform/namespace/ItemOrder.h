@@ -26,7 +26,9 @@ std::optional<int> compareIdLists(IdListSpan a, IdListSpan b, int column);
 // ranks the distinct texts of the set once, so a key is only meaningful
 // beside the keys of the same set. Appends one key per item to `keys` and the
 // offset where each key ends to `ends`; false, with both as they were, when
-// an item is malformed or the keys outgrow 4 GiB.
+// an item is malformed or the keys outgrow 4 GiB. Items that are gone (known
+// by their name alone, from change reports) are matched, never sorted, and
+// have no keys that agree with the comparison.
 //
 // `nameRanks`, when given, holds each item's place in the name order (column
 // 0) of this set or of a set it is part of: a file's name is then written as

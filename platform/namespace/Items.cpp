@@ -272,4 +272,14 @@ IdList fileItemFromPath(const QByteArray& hostPath) {
                              QByteArrayView(hostPath).sliced(slash + 1));
 }
 
+IdList goneFileItem(QByteArrayView hostName, bool isFolder) {
+    FileItemData data;
+    data.flags = FileItemGone | (isFolder ? FileItemFolder : 0);
+    data.attributes = isFolder ? kernel::FILE_ATTRIBUTE_DIRECTORY : kernel::FILE_ATTRIBUTE_ARCHIVE;
+    if (hostName.startsWith('.'))
+        data.attributes |= kernel::FILE_ATTRIBUTE_HIDDEN;
+    data.hostName = hostName;
+    return makeFileItem(data);
+}
+
 } // namespace shellns

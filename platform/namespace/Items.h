@@ -34,6 +34,10 @@ enum FileItemFlags : std::uint8_t {
     FileItemFolder = 0x01,     // a folder, or a link to one
     FileItemLink = 0x02,       // a symbolic link
     FileItemExecutable = 0x04, // a file someone may run
+    // Built from a name alone (a change report of an item that is gone): its
+    // kind may be unknown (a link to a folder is deleted as a plain name), so
+    // it matches a listed item of the same name whatever that item's kind.
+    FileItemGone = 0x08,
 };
 
 struct FileItemData {
@@ -46,6 +50,7 @@ struct FileItemData {
     bool isFolder() const { return flags & FileItemFolder; }
     bool isLink() const { return flags & FileItemLink; }
     bool isExecutable() const { return flags & FileItemExecutable; }
+    bool isGone() const { return flags & FileItemGone; }
     bool isHidden() const { return hostName.startsWith('.'); }
 };
 
@@ -77,6 +82,9 @@ IdList fileItemFromDisk(int dirFd, QByteArrayView name);
 IdList fileItemFromDirEntry(int dirFd, const char* name);
 // The same for an absolute host path.
 IdList fileItemFromPath(const QByteArray& hostPath);
+// The File item of a host name that is gone: only the name, its folder flag and
+// the gone mark (FileItemGone).
+IdList goneFileItem(QByteArrayView hostName, bool isFolder);
 
 // Whether the list holds exactly one item, sound in structure and payload.
 // Allocates nothing: the common question of every per-item call.

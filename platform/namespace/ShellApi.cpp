@@ -1,5 +1,7 @@
 #include "platform/namespace/ShellApi.h"
 
+#include "platform/changes/ShellChangeNotify.h"
+
 #include "platform/kernel/DriveTable.h"
 #include "platform/kernel/HostNames.h"
 #include "platform/kernel/PathMapping.h"
@@ -249,7 +251,16 @@ bool LoadShellLibrary(const QString& name) {
 }
 
 void* GetShellProcAddress(const QString& library, const char* function) {
-    if (library.toLower() != u"shlwapi" || isMissing(QString::fromLatin1(function)))
+    if (isMissing(QString::fromLatin1(function)))
+        return nullptr;
+    if (library.toLower() == u"shell32") {
+        if (std::strcmp(function, "SHChangeNotifyRegister") == 0)
+            return reinterpret_cast<void*>(&changes::SHChangeNotifyRegister);
+        if (std::strcmp(function, "SHChangeNotifyDeregister") == 0)
+            return reinterpret_cast<void*>(&changes::SHChangeNotifyDeregister);
+        return nullptr;
+    }
+    if (library.toLower() != u"shlwapi")
         return nullptr;
     if (std::strcmp(function, "StrRetToStrW") == 0)
         return reinterpret_cast<void*>(&StrRetToStrW);

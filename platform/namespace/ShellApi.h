@@ -46,10 +46,12 @@ HRESULT StrRetToStrW(STRRET* strRet, IdListSpan item, char16_t** result);
 bool PathMatchSpecW(const QString& name, const QString& pattern);
 
 // The libraries the shell components load at start-up, and the functions they
-// resolve from the light-weight utility library.
+// resolve: from "shlwapi" the light-weight utilities, from "Shell32" the
+// change-notification registration ("SHChangeNotifyRegister",
+// "SHChangeNotifyDeregister").
 bool LoadShellLibrary(const QString& name);
 void* GetShellProcAddress(const QString& library, const char* function);
-// Tests make a library missing to see the start-up errors.
+// Tests make a library or a function missing to see the start-up errors.
 void setShellLibraryMissingForTesting(const QString& name, bool missing);
 
 // The target of a shortcut (a symbolic link) as a Windows path; empty on any

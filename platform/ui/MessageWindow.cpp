@@ -28,16 +28,20 @@ void TMessageWindow::Post(kernel::UINT message, WPARAM wParam, LPARAM lParam) {
     QCoreApplication::postEvent(this, new MessageEvent(message, wParam, lParam));
 }
 
+void TMessageWindow::Send(kernel::UINT message, WPARAM wParam, LPARAM lParam) {
+    guarded([&] {
+        if (OnMessage && OnMessage(message, wParam, lParam))
+            return;
+        if (DefaultProc)
+            DefaultProc(message, wParam, lParam);
+    });
+}
+
 void TMessageWindow::customEvent(QEvent* event) {
     if (event->type() != kMessageEvent)
         return;
     const auto* m = static_cast<MessageEvent*>(event);
-    guarded([&] {
-        if (OnMessage && OnMessage(m->message, m->wParam, m->lParam))
-            return;
-        if (DefaultProc)
-            DefaultProc(m->message, m->wParam, m->lParam);
-    });
+    Send(m->message, m->wParam, m->lParam);
 }
 
 bool PostMessage(kernel::HWND window, kernel::UINT message, WPARAM wParam, LPARAM lParam) {

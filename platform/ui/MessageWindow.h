@@ -21,6 +21,8 @@ public:
 
     kernel::HWND handle() { return kernel::HWND(this); }
     void Post(kernel::UINT message, WPARAM wParam, LPARAM lParam);
+    // Handles a message at once, on the calling (GUI) thread.
+    void Send(kernel::UINT message, WPARAM wParam, LPARAM lParam);
 
     // Returns true when it handled the message; otherwise the default procedure runs.
     std::function<bool(kernel::UINT message, WPARAM wParam, LPARAM lParam)> OnMessage;

@@ -1,9 +1,13 @@
 #include "shelllist/ShellList.h"
+#include "platform/changes/ShellChangeNotify.h"
 #include "platform/kernel/PathMapping.h"
+#include "platform/namespace/ShellApi.h"
+#include "platform/ui/MessageWindow.h"
 #include "shell/ShellRuntime.h"
 #include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -189,6 +193,32 @@ TEST_F(Pane, HiddenItemsAreDrawnFadedOnlyWithOverlayIcons) {
     pane.setShowOverlayIcons(false);
     pane.CompleteItem(itemNamed(QStringLiteral(".hidden")));
     EXPECT_FALSE(itemNamed(QStringLiteral(".hidden"))->Cut());
+}
+
+TEST_F(Pane, ANewFolderIsAnnouncedToTheChangeService) {
+    ui::TMessageWindow window;
+    QList<QByteArray> made;
+    window.OnMessage = [&](kernel::UINT, ui::WPARAM wParam, ui::LPARAM lParam) {
+        EXPECT_EQ(lParam, changes::SHCNE_MKDIR);
+        const auto* values = reinterpret_cast<const changes::SHNOTIFYSTRUCT*>(wParam);
+        made.append(shellns::hostPathOfIdList(values->dwItem1).value_or("?"));
+        return true;
+    };
+    const shellns::IdList folder = shellns::idListOfWindowsPath(QStringLiteral("C:\\dir"));
+    const changes::SHChangeNotifyEntry entry{folder.view(), 0};
+    // The shell level only: what the program announces, not what the kernel saw.
+    const changes::ULONG id = changes::SHChangeNotifyRegister(
+        window.handle(), changes::SHCNRF_ShellLevel, changes::SHCNE_MKDIR, 2011, 1, &entry);
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(pane.CreateNewFolder(QStringLiteral("neu"), false));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made, QList<QByteArray>{drive.host("dir/neu")});
+    changes::SHChangeNotifyDeregister(id);
+
+    // Its own notifier waits, disabled, for the automatic refresh.
+    EXPECT_FALSE(pane.ChangeNotifier().Enabled());
+    EXPECT_EQ(pane.ChangeNotifier().EventFilter(), 261628u);
+    EXPECT_FALSE(pane.ChangeNotifier().Recursive());
 }
 
 TEST_F(Pane, CreateNewFolder) {
