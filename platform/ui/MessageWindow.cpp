@@ -28,16 +28,18 @@ void TMessageWindow::Post(kernel::UINT message, WPARAM wParam, LPARAM lParam) {
     QCoreApplication::postEvent(this, new MessageEvent(message, wParam, lParam));
 }
 
+void TMessageWindow::Send(kernel::UINT message, WPARAM wParam, LPARAM lParam) {
+    if (OnMessage && OnMessage(message, wParam, lParam))
+        return;
+    if (DefaultProc)
+        DefaultProc(message, wParam, lParam);
+}
+
 void TMessageWindow::customEvent(QEvent* event) {
     if (event->type() != kMessageEvent)
         return;
     const auto* m = static_cast<MessageEvent*>(event);
-    guarded([&] {
-        if (OnMessage && OnMessage(m->message, m->wParam, m->lParam))
-            return;
-        if (DefaultProc)
-            DefaultProc(m->message, m->wParam, m->lParam);
-    });
+    guarded([&] { Send(m->message, m->wParam, m->lParam); });
 }
 
 bool PostMessage(kernel::HWND window, kernel::UINT message, WPARAM wParam, LPARAM lParam) {
@@ -45,6 +47,14 @@ bool PostMessage(kernel::HWND window, kernel::UINT message, WPARAM wParam, LPARA
     if (!target)
         return false;
     target->Post(message, wParam, lParam);
+    return true;
+}
+
+bool SendMessage(kernel::HWND window, kernel::UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* target = dynamic_cast<TMessageWindow*>(window.object());
+    if (!target)
+        return false;
+    target->Send(message, wParam, lParam);
     return true;
 }
 

@@ -116,7 +116,7 @@ TEST_F(RestartedRuntime, AMissingStringConverterEndsTheProgramOnce) {
     QStringList messages;
     int terminations = 0;
     rtl::installApplicationHooks(
-        {{}, [&](const QString& text) { messages.append(text); }, [&] { ++terminations; }, {}});
+        {{}, [&](const QString& text) { messages.append(text); }, [&] { ++terminations; }, {}, {}});
     shellns::setShellLibraryMissingForTesting(QStringLiteral("StrRetToStrW"), true);
     ShellRuntime::StartUp();
 
