@@ -10,7 +10,14 @@
 
 #include <vector>
 
+class QDialog;
+class QWidget;
+
 namespace shellwindows {
+
+// The window, made but not shown (for tests and screenshots); it deletes
+// itself when closed. None for no items.
+QDialog* makePropertiesWindow(QWidget* parent, const std::vector<shellns::IdList>& absoluteItems);
 
 // Shows the window for absolute id lists; false when no window can be shown
 // (no widget application, or not on its GUI thread).
