@@ -160,9 +160,16 @@ HRESULT ItemContextMenu::QueryContextMenu(HMENU menu, UINT indexMenu, UINT idCmd
                                           UINT idCmdLast, UINT flags) {
     if (!menu)
         return failWith(kernel::ERROR_INVALID_PARAMETER);
+    const std::vector<UINT> offered = offeredCommands(flags);
+    const UINT existing = static_cast<UINT>(ui::GetMenuItemCount(menu));
+    indexMenu = std::min(indexMenu, existing);
+    // The shell's items stand apart from items already in the menu.
+    const bool itemsBefore = indexMenu > 0 && !offered.empty();
+    const bool itemsAfter = indexMenu < existing && !offered.empty();
+    if (itemsBefore)
+        ui::InsertMenuW(menu, indexMenu++, ui::MF_SEPARATOR | ui::MF_BYPOSITION, 0, QString());
     UINT position = indexMenu;
     UINT highest = 0;
-    const std::vector<UINT> offered = offeredCommands(flags);
     for (std::size_t i = 0; i < offered.size(); ++i) {
         const UINT offset = offered[i];
         if (idCmdFirst + offset > idCmdLast)
@@ -176,6 +183,8 @@ HRESULT ItemContextMenu::QueryContextMenu(HMENU menu, UINT indexMenu, UINT idCmd
         if (separatorAfter(offset) && i + 1 < offered.size())
             ui::InsertMenuW(menu, position++, ui::MF_SEPARATOR | ui::MF_BYPOSITION, 0, QString());
     }
+    if (itemsAfter)
+        ui::InsertMenuW(menu, position, ui::MF_SEPARATOR | ui::MF_BYPOSITION, 0, QString());
     return static_cast<HRESULT>(highest); // success with the offsets used
 }
 

@@ -47,6 +47,10 @@ bool isApplicationTerminating() {
     return g_terminating;
 }
 
+void setApplicationTerminatingForTesting(bool terminating) {
+    g_terminating = terminating;
+}
+
 void setApplicationHint(const QString& hint) {
     {
         std::lock_guard lock(g_hooksMutex);

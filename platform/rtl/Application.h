@@ -24,6 +24,8 @@ kernel::HWND applicationMainWindow();
 void showApplicationMessage(const QString& text);
 void terminateApplication();
 bool isApplicationTerminating();
+// Tests that ended the application put it back to running.
+void setApplicationTerminatingForTesting(bool terminating);
 // The application's hint text (shown by the status line, for example); the
 // last text set is kept for readers without an application object.
 void setApplicationHint(const QString& hint);

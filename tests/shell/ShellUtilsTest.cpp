@@ -83,6 +83,7 @@ protected:
         for (const char* name : {"Shell32", "shlwapi", "StrRetToStrW"})
             shellns::setShellLibraryMissingForTesting(QString::fromLatin1(name), false);
         rtl::installApplicationHooks({});
+        rtl::setApplicationTerminatingForTesting(false);
     }
 };
 

@@ -59,8 +59,9 @@ TEST_F(ShellVerbs, ApplicationItemsComeFirstUnlessTheShellsAreOnTop) {
         browser.setShowContextMenuOnTop(onTop);
         target("a.txt");
         EXPECT_EQ(browser.ShowContextMenu(QPoint(10, 10), &application), QByteArray());
-        EXPECT_EQ(menu.shown,
-                  onTop ? shellItems + applicationItems : applicationItems + shellItems);
+        const QStringList separator = {QStringLiteral("-")};
+        EXPECT_EQ(menu.shown, onTop ? shellItems + separator + applicationItems
+                                    : applicationItems + separator + shellItems);
         EXPECT_EQ(menu.defaults, QStringList{QStringLiteral("Öffnen")});
     }
 }

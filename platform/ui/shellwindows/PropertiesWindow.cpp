@@ -149,7 +149,7 @@ protected:
                                           : 0;
             painter.setPen(Qt::black);
             painter.setBrush(QColor(255, 0, 255)); // free
-            painter.drawPie(box, 90 * 16 - usedAngle, 5760 - usedAngle);
+            painter.drawPie(box, 90 * 16, 5760 - usedAngle);
             painter.setBrush(QColor(0, 0, 255)); // used
             painter.drawPie(box, 90 * 16, -usedAngle);
         });
