@@ -286,6 +286,25 @@ TEST_F(ShellVerbs, FullPathsOfSeveralEntriesFollowTheDriveRootRule) {
     EXPECT_EQ(clipboard->hostPaths().last(), drive.host("docs/a.txt"));
 }
 
+TEST_F(ShellVerbs, TheSetAsideObjectNeverBecomesAnObjectOfAnotherFolder) {
+    drive.makeFile("target/a.txt", "another file of the same name");
+    drive.makeFile("target/t1.txt");
+    drive.makeFile("target/t2.txt");
+    target("a.txt");
+    browser.MultiObjects() << QStringLiteral("C:\\target\\t1.txt")
+                           << QStringLiteral("C:\\target\\t2.txt");
+    EXPECT_TRUE(browser.ExecuteVerb("copy"));
+    EXPECT_EQ(browser.Folder(), QStringLiteral("C:\\target\\"));
+    EXPECT_EQ(browser.GetObjectName(), QStringLiteral("t2.txt"));
+
+    // In its own folder the set-aside object comes back.
+    browser.setFolder(QStringLiteral("C:\\docs"));
+    target("a.txt");
+    browser.MultiObjects() << QStringLiteral("b.txt") << QStringLiteral("sub");
+    EXPECT_TRUE(browser.ExecuteVerb("copy"));
+    EXPECT_EQ(browser.GetObjectName(), QStringLiteral("a.txt"));
+}
+
 TEST_F(ShellVerbs, CutAndPasteMovesThroughTheEngineAndEmptiesTheClipboard) {
     target("a.txt");
     EXPECT_TRUE(browser.ExecuteVerb("cut"));
