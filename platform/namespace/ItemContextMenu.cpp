@@ -263,13 +263,16 @@ HRESULT ItemContextMenu::invoke(UINT offset, const CMINVOKECOMMANDINFO& info) {
     }
 }
 
+std::optional<QByteArray> ItemContextMenu::itemHostPath(const IdList& item) const {
+    std::vector<IdListSpan> all = idListItems(m_folder.view()).value_or(std::vector<IdListSpan>{});
+    all.push_back(firstItem(item.view()));
+    return hostPathOfIdList(IdList::fromItems(all));
+}
+
 QList<QByteArray> ItemContextMenu::itemHostPaths() const {
     QList<QByteArray> paths;
     for (const IdList& item : m_items) {
-        std::vector<IdListSpan> all =
-            idListItems(m_folder.view()).value_or(std::vector<IdListSpan>{});
-        all.push_back(firstItem(item.view()));
-        if (const auto host = hostPathOfIdList(IdList::fromItems(all)))
+        if (const auto host = itemHostPath(item))
             paths.append(*host);
     }
     return paths;
@@ -278,13 +281,13 @@ QList<QByteArray> ItemContextMenu::itemHostPaths() const {
 HRESULT ItemContextMenu::open(const CMINVOKECOMMANDINFO& info) {
     bool folderOpened = false;
     HRESULT hr = com::S_OK;
-    const QList<QByteArray> hosts = itemHostPaths();
-    for (std::size_t i = 0; i < m_items.size() && i < static_cast<std::size_t>(hosts.size()); ++i) {
-        const bool folder = itemAttributes(m_items[i], false) & SFGAO_FOLDER;
+    for (const IdList& item : m_items) {
+        const bool folder = itemAttributes(item, false) & SFGAO_FOLDER;
         // Several items: every file with its application, but one window of folders only.
         if (folder && std::exchange(folderOpened, true))
             continue;
-        const std::optional<QString> path = kernel::hostToWindows(hosts[static_cast<qsizetype>(i)]);
+        const std::optional<QByteArray> host = itemHostPath(item);
+        const std::optional<QString> path = host ? kernel::hostToWindows(*host) : std::nullopt;
         if (!path) {
             hr = failWith(kernel::ERROR_PATH_NOT_FOUND);
             continue;

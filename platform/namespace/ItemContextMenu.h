@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace shellns {
@@ -31,6 +32,7 @@ public:
 private:
     std::vector<UINT> offeredCommands(UINT flags) const;
     HRESULT invoke(UINT offset, const CMINVOKECOMMANDINFO& info);
+    std::optional<QByteArray> itemHostPath(const IdList& item) const;
     QList<QByteArray> itemHostPaths() const;
     HRESULT open(const CMINVOKECOMMANDINFO& info);
     HRESULT paste(const CMINVOKECOMMANDINFO& info);

@@ -222,6 +222,11 @@ public:
         else
             buildFiles();
         setMinimumWidth(380);
+        // A window still open when the program ends gets no counts after that.
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [state = m_state] {
+            std::lock_guard lock(state->mutex);
+            state->stopped = true;
+        });
     }
 
     ~PropertiesDialog() override {
