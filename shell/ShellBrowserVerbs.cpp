@@ -64,10 +64,15 @@ UINT highWord(std::uintptr_t value) {
 } // namespace
 
 QString TShellBrowser::verbTargetPath() {
+    // Objects of a virtual folder (the trash) have no path: a bare name would
+    // be looked for in the process's current folder and could find another file.
+    const QString folder = Folder();
     if (m_multiObjects.isEmpty())
-        return Folder() + GetObjectName();
+        return folder.isEmpty() ? QString() : folder + GetObjectName();
     const QString& first = m_multiObjects.first();
-    return ExtractFileDrive(first).isEmpty() ? Folder() + first : first;
+    if (!ExtractFileDrive(first).isEmpty())
+        return first;
+    return folder.isEmpty() ? QString() : folder + first;
 }
 
 com::ComPtr<com::IUnknown> TShellBrowser::GetUIObject(REFIID riid) {

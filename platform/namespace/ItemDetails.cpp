@@ -305,6 +305,8 @@ DWORD itemAttributes(IdListSpan item, bool parentWritable) {
         if (parentWritable)
             attributes |=
                 (inFileSystem ? DWORD{SFGAO_CANRENAME | SFGAO_CANMOVE} : 0) | SFGAO_CANDELETE;
+        else if (!inFileSystem)
+            attributes |= SFGAO_CANDELETE; // the trash answers for its items itself
         return attributes;
     }
     }

@@ -3,6 +3,7 @@
 // verbs of trash items and drives.
 
 #include "platform/fileops/FileOperation.h"
+#include "platform/kernel/PathMapping.h"
 #include "platform/namespace/Clipboard.h"
 #include "platform/namespace/ShellApi.h"
 #include "platform/namespace/UiObjects.h"
@@ -110,6 +111,26 @@ TEST_F(ContextMenus, TrashItemsAreRestoredOrDeletedForGood) {
 
     ASSERT_TRUE(browser.ExecuteVerb("undelete"));
     EXPECT_TRUE(drive.exists("docs/a.txt"));
+}
+
+TEST_F(ContextMenus, ATrashItemDeletedForGoodIsASuccessWhateverTheCurrentFolderHolds) {
+    drive.makeFile("a.txt", "a file of the same name in the current folder");
+    const QString previous = kernel::GetCurrentDirectoryW();
+    ASSERT_TRUE(kernel::SetCurrentDirectoryW(QStringLiteral("C:\\")));
+    fileops::SHFILEOPSTRUCTA op;
+    op.wFunc = fileops::FO_DELETE;
+    op.pFrom = QByteArray("C:\\docs\\a.txt") + '\0' + '\0';
+    op.fFlags = fileops::FOF_ALLOWUNDO;
+    ASSERT_EQ(fileops::SHFileOperationA(&op), 0);
+
+    TShellBrowser browser;
+    browser.setSpecialFolder(SF_BITBUCKET);
+    ASSERT_TRUE(browser.NextObject());
+    EXPECT_TRUE(browser.ExecuteVerb("delete"));
+    EXPECT_EQ(windows->asked.size(), 2); // the trash, then for good
+    EXPECT_FALSE(browser.NextObject()) << "the trash is empty";
+    EXPECT_TRUE(drive.exists("a.txt"));
+    kernel::SetCurrentDirectoryW(previous);
 }
 
 TEST_F(ContextMenus, PropertiesOfSeveralItemsGoToOneWindow) {
