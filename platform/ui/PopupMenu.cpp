@@ -4,6 +4,7 @@
 #include "platform/ui/ImageList.h"
 #include "platform/ui/MessageWindow.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
@@ -216,7 +217,7 @@ kernel::UINT TrackPopupMenu(HMENU menu, kernel::UINT, int x, int y, kernel::HWND
     kernel::UINT chosen = 0;
     if (tracker) {
         chosen = tracker(menu, x, y, owner);
-    } else {
+    } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QMenu qmenu;
         buildQMenu(qmenu, menu, owner);
         QObject::connect(&qmenu, &QMenu::aboutToShow, &qmenu, [menu, owner] {

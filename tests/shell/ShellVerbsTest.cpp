@@ -9,6 +9,7 @@
 
 #include "VerbsSupport.h"
 
+#include <QFile>
 #include <QMimeData>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -326,6 +327,18 @@ TEST_F(ShellVerbs, CutAndPasteMovesThroughTheEngineAndEmptiesTheClipboard) {
     // A paste onto a file is no verb of it.
     browser.setObjectName(QStringLiteral("C:\\docs\\b.txt"));
     EXPECT_FALSE(browser.ExecuteVerb("paste"));
+}
+
+TEST_F(ShellVerbs, ACutPastedIntoItsOwnFolderKeepsTheFile) {
+    target("a.txt");
+    EXPECT_TRUE(browser.ExecuteVerb("cut"));
+    browser.setObjectName(QStringLiteral("C:\\docs"));
+    browser.ExecuteVerb("paste");
+    QFile file(QString::fromUtf8(drive.host("docs/a.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("a"));
+    EXPECT_TRUE(windows->asked.isEmpty() || !windows->asked.first().startsWith("delete"))
+        << windows->asked.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ShellVerbs, LinkMakesAShortcutBesideTheItem) {
