@@ -52,6 +52,8 @@ TEST(PropertiesWindow, AFoldersContentIsCountedWhileTheWindowIsShown) {
     drive.makeFile("f/g/c.txt");
     QPointer<QDialog> window = shellwindows::makePropertiesWindow(nullptr, itemsOf({"C:\\f"}));
     ASSERT_TRUE(window);
+    // The count runs on its own thread: the window is there before it ends.
+    EXPECT_TRUE(labelTexts(window).contains(QStringLiteral("0 Dateien, 0 Ordner …")));
     window->show();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Eigenschaften von f"));
     EXPECT_TRUE(QTest::qWaitFor(
