@@ -85,6 +85,17 @@ TEST_F(ShellVerbs, AChosenApplicationItemIsClickedAndNoVerbComesBack) {
     EXPECT_TRUE(drive.exists("docs/a.txt"));
 }
 
+TEST_F(ShellVerbs, ASubMenuOfTheApplicationGivesItsLongHint) {
+    ui::TPopupMenu application;
+    ui::TMenuItem* view = application.Items().Add(QStringLiteral("Ansicht"));
+    view->Hint = QStringLiteral("Ansicht|Ändert die Ansicht der Liste");
+    view->Add(QStringLiteral("Details"));
+    menu.choose = QStringLiteral("Ansicht");
+    target("a.txt");
+    EXPECT_EQ(browser.ShowContextMenu(QPoint(), &application), QByteArray()); // no command
+    EXPECT_EQ(menu.hintOfChosen, QStringLiteral("Ändert die Ansicht der Liste"));
+}
+
 TEST_F(ShellVerbs, ADismissedMenuReturnsAnEmptyVerbAndLeavesNoMenuState) {
     menu.choose.clear();
     browser.MultiObjects() << QStringLiteral("a.txt") << QStringLiteral("b.txt");
@@ -235,6 +246,15 @@ TEST_F(ShellVerbs, ACancelledDeleteIsNoSuccessBecauseThePathStillExists) {
     EXPECT_TRUE(browser.ExecuteVerb("Delete"));
     EXPECT_TRUE(inTrash("a.txt"));
     EXPECT_TRUE(inTrash("b.txt"));
+}
+
+TEST_F(ShellVerbs, WithShiftHeldDeleteRemovesForGood) {
+    windows->shift = true;
+    target("a.txt");
+    EXPECT_TRUE(browser.ExecuteVerb("delete"));
+    EXPECT_EQ(windows->asked, QStringList{QStringLiteral("delete:1:1")}); // "for good"
+    EXPECT_FALSE(drive.exists("docs/a.txt"));
+    EXPECT_FALSE(inTrash("a.txt"));
 }
 
 TEST_F(ShellVerbs, MultiObjectsIsEmptyAfterEveryOperation) {

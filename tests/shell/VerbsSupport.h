@@ -87,10 +87,14 @@ inline void install(MenuScript& script) {
             if (item->flags & ui::MF_DEFAULT)
                 script.defaults.append(caption);
             if (!script.choose.isEmpty() && caption == script.choose) {
-                chosen = item->id;
-                // As the real menu does when the mouse rests on the item.
+                // As the real menu does when the mouse rests on the item: a
+                // sub-menu is named by its position.
+                const bool popup = item->subMenu != nullptr;
+                chosen = popup ? 0 : item->id;
+                const kernel::UINT flags = item->flags | (popup ? ui::MF_POPUP : 0u);
                 ui::SendMessage(owner, ui::WM_MENUSELECT,
-                                (item->id & 0xFFFF) | (ui::WPARAM(item->flags & 0xFFFF) << 16),
+                                ((popup ? kernel::UINT(i) : item->id) & 0xFFFF) |
+                                    (ui::WPARAM(flags & 0xFFFF) << 16),
                                 reinterpret_cast<ui::LPARAM>(menu));
                 script.hintOfChosen = rtl::applicationHint();
             }
