@@ -6,7 +6,7 @@ velmora_packages=(
   qt6-base-dev qt6-translations-l10n
   libjpeg62-turbo-dev libgtest-dev libbenchmark-dev
   xdg-utils shared-mime-info adwaita-icon-theme fonts-liberation
-  xvfb xauth xdotool x11-utils libx11-dev imagemagick twm
+  xvfb xauth xdotool x11-utils libx11-dev imagemagick twm xclip
 )
 
 ensure_packages() {

@@ -5,7 +5,10 @@
 #include "platform/kernel/SystemInfo.h"
 #include "platform/namespace/ShellApi.h"
 #include "platform/namespace/SystemImageList.h"
+#include "platform/namespace/UiObjects.h"
 #include "platform/rtl/Application.h"
+#include "platform/ui/MessageWindow.h"
+#include "platform/ui/PopupMenu.h"
 #include "shell/ShellRuntime.h"
 #include "shell/ShellUtils.h"
 
@@ -424,9 +427,18 @@ QString TShellBrowser::LinkTarget() {
     return target;
 }
 
-QString TShellBrowser::InfoTip(bool) {
-    return {};
+QString TShellBrowser::InfoTip(bool slowTip) {
+    const auto info = GetUIObject(REFIID::IID_IQueryInfo).query<IQueryInfo>();
+    if (!info)
+        return {};
+    char16_t* tip = nullptr;
+    if (com::FAILED(info->GetInfoTip(slowTip ? QITIPF_USESLOWTIP : QITIPF_DEFAULT, &tip)) || !tip)
+        return {};
+    const QString text = QString::fromUtf16(tip);
+    com::CoTaskMemFree(tip);
+    return text;
 }
+
 int TShellBrowser::SystemImageIndex() {
     shellns::SHFILEINFOW info;
     if (!shellns::SHGetFileInfoW(AbsoluteObjectIDList(), QString(), 0, &info,

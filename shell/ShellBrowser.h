@@ -10,17 +10,31 @@
 #include "shell/ShellBrowserError.h"
 #include "shell/ShellFolderKinds.h"
 
+#include <QByteArray>
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace shellns {
+class IContextMenu;
+class IContextMenu2;
+} // namespace shellns
+namespace ui {
+struct MenuData;
+class TMessageWindow;
+class TPopupMenu;
+} // namespace ui
 
 class TShellBrowser;
 using TNotifyEvent = std::function<void(TShellBrowser* sender)>;
-// A command chosen in a context menu; a handler sets `handled` to keep the
-// shell from carrying it out.
+// A verb about to be carried out (chosen in a context menu, or given to
+// ExecuteVerb); `execute` is true on entry, and a handler that clears it keeps
+// the verb from running.
 using TOnContextMenuSelectEvent =
-    std::function<void(TShellBrowser* sender, int commandId, const QString& verb, bool& handled)>;
+    std::function<void(TShellBrowser* sender, const QByteArray& command, bool& execute)>;
 
 class TShellBrowser : public rtl::TComponent {
 public:
@@ -90,6 +104,18 @@ public:
     void RenameObject(QString& name);
     kernel::HWND OwnerWindow() const;
 
+    // Verbs and context menus. Each acts on the objects named in
+    // MultiObjects, or on the current object when it is empty, and empties
+    // MultiObjects when it finishes, also on errors.
+    // An object of the folder for the target set (context menu, data object,
+    // info tip); none on failure, with the code as the thread's last error.
+    com::ComPtr<com::IUnknown> GetUIObject(shellns::REFIID riid);
+    // Shows the shell's context menu merged with the application's menu (or
+    // none) at a screen point; the verb carried out, empty when nothing was.
+    QByteArray ShowContextMenu(QPoint screenPoint, ui::TPopupMenu* applicationMenu);
+    // Carries out a verb without a menu; an empty verb is the default action.
+    bool ExecuteVerb(const QByteArray& verb);
+
     // The folder's own id list, without a copy: handing it back to
     // SetFolderIDList restarts the enumeration.
     IdListSpan folderIdListView() const { return m_folderIdList.view(); }
@@ -103,6 +129,8 @@ private:
     void dropEnumerator() { m_enumerator.reset(); }
     void clearObject();
     bool currentFolderIsNetwork();
+    QString verbTargetPath();
+    bool handleMenuMessage(kernel::UINT message, std::uintptr_t wParam, std::intptr_t lParam);
 
     bool m_loaded = false;
     QString m_folderPath;
@@ -122,4 +150,10 @@ private:
     bool m_showErrorMessages = true;
     bool m_showContextMenuOnTop = false;
     std::optional<bool> m_folderIsNetwork; // known once asked, per folder
+    // Held only while a context menu is open.
+    com::ComPtr<shellns::IContextMenu2> m_contextMenu2;
+    std::unique_ptr<ui::TPopupMenu> m_popupMenu;
+    std::unique_ptr<ui::TMessageWindow> m_menuWindow;
+    int m_applicationItemCount = 0;
+    ui::MenuData* m_shownMenu = nullptr;
 };

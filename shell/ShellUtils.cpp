@@ -5,6 +5,7 @@
 #include "platform/kernel/SystemErrors.h"
 #include "platform/kernel/SystemInfo.h"
 #include "platform/namespace/ShellApi.h"
+#include "platform/namespace/UiObjects.h"
 #include "platform/rtl/Application.h"
 #include "shell/ShellRuntime.h"
 
@@ -265,4 +266,32 @@ bool ForceDirectories(const QString& path) {
 
 void SetIconTitleFont(QFont& font) {
     font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+}
+
+TFileNames FileNamesFromDrop(shellns::DROPFILES* drop) {
+    TFileNames names;
+    const kernel::UINT count = shellns::DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
+    for (kernel::UINT i = 0; i < count; ++i) {
+        char16_t buffer[kernel::MAX_PATH + 1];
+        const kernel::UINT length = shellns::DragQueryFileW(drop, i, buffer, kernel::MAX_PATH + 1);
+        if (length > 0)
+            names.append(QString::fromUtf16(buffer, length));
+    }
+    return names;
+}
+
+TFileNames FileNamesFromDataObject(shellns::IDataObject* data) {
+    if (!data)
+        return {};
+    shellns::FORMATETC format;
+    format.cfFormat = shellns::CF_HDROP;
+    format.dwAspect = shellns::DVASPECT_CONTENT;
+    format.lindex = -1;
+    format.tymed = shellns::TYMED_HGLOBAL;
+    shellns::STGMEDIUM medium;
+    if (com::FAILED(data->GetData(format, &medium)))
+        return {};
+    const TFileNames names = FileNamesFromDrop(medium.hGlobal);
+    shellns::ReleaseStgMedium(&medium);
+    return names;
 }

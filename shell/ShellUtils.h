@@ -66,3 +66,13 @@ QString ExtractFilePath(const QString& path);
 QString ExtractFileName(const QString& path);
 // From the last "." of the file name on; empty when there is none.
 QString ExtractFileExt(const QString& path);
+
+namespace shellns {
+struct DROPFILES;
+class IDataObject;
+} // namespace shellns
+// The file names of a dropped-files block. A name longer than 260 characters
+// is left out (never handed on cut short).
+TFileNames FileNamesFromDrop(shellns::DROPFILES* drop);
+// The dropped-files format of a data object; empty when it offers none.
+TFileNames FileNamesFromDataObject(shellns::IDataObject* data);

@@ -4,8 +4,11 @@
 #include "platform/kernel/HostNames.h"
 #include "platform/kernel/PathMapping.h"
 #include "platform/kernel/SystemErrors.h"
+#include "platform/namespace/DataObject.h"
 #include "platform/namespace/Folders.h"
 #include "platform/namespace/ItemOrder.h"
+#include "platform/namespace/ItemContextMenu.h"
+#include "platform/namespace/ItemInfoTip.h"
 #include "platform/namespace/Items.h"
 #include "platform/namespace/ShellApi.h"
 
@@ -211,6 +214,46 @@ HRESULT FolderBase::GetDefaultColumnState(UINT column, DWORD* state) {
     if (const auto found = g_columnStates.find(column); found != g_columnStates.end())
         *state = found->second;
     return S_OK;
+}
+
+HRESULT FolderBase::GetUIObjectOf(HWND, std::span<const IdListSpan> items, REFIID riid,
+                                  com::ComPtr<com::IUnknown>* result) {
+    *result = nullptr;
+    for (const IdListSpan& item : items) {
+        if (!isSingleSoundItem(item))
+            return failWith(kernel::ERROR_INVALID_PARAMETER);
+    }
+    switch (riid) {
+    case REFIID::IID_IContextMenu:
+    case REFIID::IID_IContextMenu2:
+        *result = com::makeCom<ItemContextMenu>(m_absolute.view(), m_hostPath, items, writable());
+        return S_OK;
+    case REFIID::IID_IDataObject: {
+        if (items.empty())
+            break;
+        QList<QByteArray> hostPaths;
+        std::vector<IdListSpan> all = *soundItems(m_absolute.view());
+        for (const IdListSpan& item : items) {
+            all.push_back(item);
+            if (const auto host = hostPathOfIdList(IdList::fromItems(all)))
+                hostPaths.append(*host);
+            all.pop_back();
+        }
+        if (hostPaths.isEmpty())
+            break;
+        *result = com::makeCom<FileListDataObject>(std::move(hostPaths), false);
+        return S_OK;
+    }
+    case REFIID::IID_IQueryInfo:
+        if (items.size() != 1)
+            break;
+        *result = com::makeCom<ItemInfoTip>(items.front());
+        return S_OK;
+    default:
+        break;
+    }
+    kernel::SetLastError(kernel::ERROR_NOT_SUPPORTED);
+    return E_NOINTERFACE;
 }
 
 HRESULT FolderBase::parseBelowHostPath(const QString& name, IdList* result) const {

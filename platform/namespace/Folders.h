@@ -30,6 +30,10 @@ public:
                       IdList* result) override;
     HRESULT GetDetailsOf(IdListSpan item, UINT column, SHELLDETAILS* details) override;
     HRESULT GetDefaultColumnState(UINT column, DWORD* state) override;
+    // Context menus (no items: the folder's background), data objects of
+    // the items' files, and the info tip of one item.
+    HRESULT GetUIObjectOf(HWND owner, std::span<const IdListSpan> items, REFIID riid,
+                          com::ComPtr<com::IUnknown>* result) override;
 
 protected:
     // Parses "a" or "a\b" below hostPath() into a relative id list.

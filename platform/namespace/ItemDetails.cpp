@@ -218,20 +218,25 @@ DWORD itemAttributes(IdListSpan item, bool parentWritable) {
         return 0;
     switch (*kind) {
     case ItemKind::Computer:
-    case ItemKind::Documents:
         return SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
+    case ItemKind::Documents:
+        return SFGAO_FOLDER | SFGAO_FILESYSANCESTOR | SFGAO_CANLINK | SFGAO_DROPTARGET;
     case ItemKind::Network:
-    case ItemKind::Trash:
         return SFGAO_FOLDER;
+    case ItemKind::Trash:
+        return SFGAO_FOLDER | SFGAO_DROPTARGET;
     case ItemKind::Drive:
-        return SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR;
+        return SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR | SFGAO_CANLINK |
+               SFGAO_DROPTARGET;
     case ItemKind::File:
     case ItemKind::TrashEntry: {
         const FileItemData f = *decodeFileLike(item);
         const bool inFileSystem = *kind == ItemKind::File;
-        DWORD attributes = inFileSystem ? DWORD{SFGAO_FILESYSTEM} : 0;
+        DWORD attributes =
+            inFileSystem ? DWORD{SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANLINK} : 0;
         if (f.isFolder())
-            attributes |= SFGAO_FOLDER | (inFileSystem ? DWORD{SFGAO_FILESYSANCESTOR} : 0);
+            attributes |=
+                SFGAO_FOLDER | (inFileSystem ? DWORD{SFGAO_FILESYSANCESTOR | SFGAO_DROPTARGET} : 0);
         if (f.isLink())
             attributes |= SFGAO_LINK;
         if (f.attributes & kernel::FILE_ATTRIBUTE_HIDDEN)
@@ -243,7 +248,10 @@ DWORD itemAttributes(IdListSpan item, bool parentWritable) {
         if (f.attributes & kernel::FILE_ATTRIBUTE_ENCRYPTED)
             attributes |= SFGAO_ENCRYPTED;
         if (parentWritable)
-            attributes |= (inFileSystem ? DWORD{SFGAO_CANRENAME} : 0) | SFGAO_CANDELETE;
+            attributes |=
+                (inFileSystem ? DWORD{SFGAO_CANRENAME | SFGAO_CANMOVE} : 0) | SFGAO_CANDELETE;
+        else if (!inFileSystem)
+            attributes |= SFGAO_CANDELETE; // the trash answers for its items itself
         return attributes;
     }
     }

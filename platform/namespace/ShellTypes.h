@@ -27,8 +27,12 @@ enum : DWORD {
 
 // Attribute bits.
 enum : DWORD {
+    SFGAO_CANCOPY = 0x00000001,
+    SFGAO_CANMOVE = 0x00000002,
+    SFGAO_CANLINK = 0x00000004,
     SFGAO_CANRENAME = 0x00000010,
     SFGAO_CANDELETE = 0x00000020,
+    SFGAO_DROPTARGET = 0x00000100,
     SFGAO_ENCRYPTED = 0x00002000,
     SFGAO_LINK = 0x00010000,
     SFGAO_SHARE = 0x00020000,
@@ -113,6 +117,16 @@ public:
 
 class IShellDetails;
 
+// The UI objects a folder hands out for some of its items (GetUIObjectOf).
+enum class REFIID {
+    IID_IContextMenu,
+    IID_IContextMenu2,
+    IID_IDataObject,
+    IID_IDropTarget,
+    IID_IQueryInfo,
+    IID_IExtractImage,
+};
+
 class IShellFolder : public com::IUnknown {
 public:
     virtual HRESULT ParseDisplayName(HWND owner, const QString& name, unsigned long* eaten,
@@ -125,6 +139,14 @@ public:
     virtual HRESULT GetDisplayNameOf(IdListSpan item, DWORD flags, STRRET* name) = 0;
     virtual HRESULT SetNameOf(HWND owner, IdListSpan item, const QString& name, DWORD flags,
                               IdList* result) = 0;
+    // An object of the interface `riid` for the items (relative id lists of
+    // this folder); a folder without such objects answers E_NOINTERFACE.
+    virtual HRESULT GetUIObjectOf(HWND owner, std::span<const IdListSpan> items, REFIID riid,
+                                  com::ComPtr<com::IUnknown>* result) {
+        (void)owner, (void)items, (void)riid;
+        *result = nullptr;
+        return com::E_NOINTERFACE;
+    }
 };
 
 class IShellFolder2 : public IShellFolder {

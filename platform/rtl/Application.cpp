@@ -10,6 +10,7 @@ namespace {
 std::mutex g_hooksMutex;
 ApplicationHooks g_hooks;
 std::atomic<bool> g_terminating{false};
+QString g_hint; // guarded by g_hooksMutex
 
 ApplicationHooks hooks() {
     std::lock_guard lock(g_hooksMutex);
@@ -44,6 +45,25 @@ void terminateApplication() {
 
 bool isApplicationTerminating() {
     return g_terminating;
+}
+
+void setApplicationTerminatingForTesting(bool terminating) {
+    g_terminating = terminating;
+}
+
+void setApplicationHint(const QString& hint) {
+    {
+        std::lock_guard lock(g_hooksMutex);
+        g_hint = hint;
+    }
+    const ApplicationHooks h = hooks();
+    if (h.hint)
+        h.hint(hint);
+}
+
+QString applicationHint() {
+    std::lock_guard lock(g_hooksMutex);
+    return g_hint;
 }
 
 BusyCursor::BusyCursor() {

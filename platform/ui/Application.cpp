@@ -36,6 +36,7 @@ TApplication::TApplication() {
         [this](const QString& text) { MessageBox(text, m_title); },
         [this] { Terminate(); },
         [this](bool busy) { setBusy(busy); },
+        [this](const QString& hint) { setHint(hint); },
     });
 }
 

@@ -29,19 +29,17 @@ void TMessageWindow::Post(kernel::UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TMessageWindow::Send(kernel::UINT message, WPARAM wParam, LPARAM lParam) {
-    guarded([&] {
-        if (OnMessage && OnMessage(message, wParam, lParam))
-            return;
-        if (DefaultProc)
-            DefaultProc(message, wParam, lParam);
-    });
+    if (OnMessage && OnMessage(message, wParam, lParam))
+        return;
+    if (DefaultProc)
+        DefaultProc(message, wParam, lParam);
 }
 
 void TMessageWindow::customEvent(QEvent* event) {
     if (event->type() != kMessageEvent)
         return;
     const auto* m = static_cast<MessageEvent*>(event);
-    Send(m->message, m->wParam, m->lParam);
+    guarded([&] { Send(m->message, m->wParam, m->lParam); });
 }
 
 bool PostMessage(kernel::HWND window, kernel::UINT message, WPARAM wParam, LPARAM lParam) {
@@ -49,6 +47,14 @@ bool PostMessage(kernel::HWND window, kernel::UINT message, WPARAM wParam, LPARA
     if (!target)
         return false;
     target->Post(message, wParam, lParam);
+    return true;
+}
+
+bool SendMessage(kernel::HWND window, kernel::UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* target = dynamic_cast<TMessageWindow*>(window.object());
+    if (!target)
+        return false;
+    target->Send(message, wParam, lParam);
     return true;
 }
 

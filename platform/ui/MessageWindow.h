@@ -21,7 +21,8 @@ public:
 
     kernel::HWND handle() { return kernel::HWND(this); }
     void Post(kernel::UINT message, WPARAM wParam, LPARAM lParam);
-    // Handles a message at once, on the calling (GUI) thread.
+    // Handles a message at once, on the calling (GUI) thread; an exception of
+    // the handler reaches the sender.
     void Send(kernel::UINT message, WPARAM wParam, LPARAM lParam);
 
     // Returns true when it handled the message; otherwise the default procedure runs.
@@ -34,5 +35,7 @@ protected:
 
 // Posts to the message window behind a handle; false when it is gone.
 bool PostMessage(kernel::HWND window, kernel::UINT message, WPARAM wParam, LPARAM lParam);
+// Hands a message to the message window behind a handle at once; false when it is gone.
+bool SendMessage(kernel::HWND window, kernel::UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace ui

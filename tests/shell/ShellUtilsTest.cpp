@@ -83,6 +83,7 @@ protected:
         for (const char* name : {"Shell32", "shlwapi", "StrRetToStrW"})
             shellns::setShellLibraryMissingForTesting(QString::fromLatin1(name), false);
         rtl::installApplicationHooks({});
+        rtl::setApplicationTerminatingForTesting(false);
     }
 };
 
@@ -116,7 +117,7 @@ TEST_F(RestartedRuntime, AMissingStringConverterEndsTheProgramOnce) {
     QStringList messages;
     int terminations = 0;
     rtl::installApplicationHooks(
-        {{}, [&](const QString& text) { messages.append(text); }, [&] { ++terminations; }, {}});
+        {{}, [&](const QString& text) { messages.append(text); }, [&] { ++terminations; }, {}, {}});
     shellns::setShellLibraryMissingForTesting(QStringLiteral("StrRetToStrW"), true);
     ShellRuntime::StartUp();
 
