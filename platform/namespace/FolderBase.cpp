@@ -6,9 +6,9 @@
 #include "platform/kernel/SystemErrors.h"
 #include "platform/namespace/DataObject.h"
 #include "platform/namespace/Folders.h"
-#include "platform/namespace/ItemOrder.h"
 #include "platform/namespace/ItemContextMenu.h"
 #include "platform/namespace/ItemInfoTip.h"
+#include "platform/namespace/ItemOrder.h"
 #include "platform/namespace/Items.h"
 #include "platform/namespace/ShellApi.h"
 

@@ -298,7 +298,9 @@ TEST_F(NotifierTest, MissingRegistrationFunctionsSwitchTheNotifierOffSilently) {
     while (ShellRuntime::isStarted())
         ShellRuntime::ShutDown();
     QStringList messages;
-    rtl::installApplicationHooks({{}, [&](const QString& text) { messages.append(text); }, {}, {}});
+    rtl::ApplicationHooks hooks;
+    hooks.showMessage = [&](const QString& text) { messages.append(text); };
+    rtl::installApplicationHooks(hooks);
     shellns::setShellLibraryMissingForTesting(QStringLiteral("SHChangeNotifyRegister"), true);
     {
         TDadShellChangeNotifier notifier;
