@@ -2,33 +2,57 @@
 #include "platform/namespace/Folders.h"
 #include "platform/namespace/Items.h"
 
+#include <QByteArray>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <dirent.h>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace shellns {
 
 namespace {
-// Reads the folder one entry at a time: one statx per entry, nothing opened.
+// Reads a folder's entries in the order readdir gives them. Two threads read
+// the names in chunks and make each entry's item (one statx, the slow part)
+// ahead of the reader, at most kChunksAhead chunks; Next hands the items out
+// in readdir order, so the result is exactly that of reading and examining one
+// entry after the other. Threads rather than io_uring: statx through io_uring
+// is not available on every kernel, and is often refused inside containers.
 class FileSystemEnumerator : public IEnumIDList {
 public:
-    FileSystemEnumerator(DIR* dir, DWORD flags) : m_dir(dir), m_flags(flags) {}
-    ~FileSystemEnumerator() override { ::closedir(m_dir); }
+    FileSystemEnumerator(DIR* dir, DWORD flags)
+        : m_dir(dir), m_dirFd(::dirfd(dir)), m_flags(flags) {
+        for (int i = 0; i < kThreads; ++i)
+            m_workers.emplace_back([this] { work(); });
+    }
+    ~FileSystemEnumerator() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& worker : m_workers)
+            worker.join();
+        ::closedir(m_dir);
+    }
 
     HRESULT Next(unsigned long count, IdList* items, unsigned long* fetched) override {
         unsigned long done = 0;
         while (done < count) {
-            dirent* entry = ::readdir(m_dir);
-            if (!entry)
+            if (!m_current && !takeNextChunk())
                 break;
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            if (name[0] == '.' && !(m_flags & SHCONTF_INCLUDEHIDDEN))
-                continue;
-            IdList item = fileItemFromDirEntry(::dirfd(m_dir), name);
-            if (!item || !passesEnumFlags(item, m_flags))
-                continue; // gone since it was listed, or not asked for
-            items[done++] = std::move(item);
+            while (m_position < m_current->items.size() && done < count) {
+                IdList item = std::move(m_current->items[m_position++]);
+                if (item && passesEnumFlags(item, m_flags))
+                    items[done++] = std::move(item);
+                // else: gone since it was listed, or not asked for
+            }
+            if (m_position == m_current->items.size())
+                finishChunk();
         }
         if (fetched)
             *fetched = done;
@@ -36,8 +60,98 @@ public:
     }
 
 private:
+    static constexpr int kThreads = 2;
+    static constexpr std::size_t kChunkSize = 64;
+    static constexpr std::size_t kChunksAhead = 64;
+
+    struct Chunk {
+        std::vector<IdList> items; // null where the entry could not be examined
+        bool ready = false;
+    };
+
+    bool admitted(const char* name) const {
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            return false;
+        return name[0] != '.' || (m_flags & SHCONTF_INCLUDEHIDDEN);
+    }
+
+    void work() {
+        std::vector<QByteArray> names;
+        for (;;) {
+            Chunk* chunk = nullptr;
+            bool last = false;
+            names.clear();
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] {
+                    return m_stopping || m_dirEnded || m_chunks.size() < kChunksAhead;
+                });
+                if (m_stopping || m_dirEnded)
+                    return;
+                // Names are read under the lock, so chunks follow readdir's order.
+                while (names.size() < kChunkSize) {
+                    const dirent* entry = ::readdir(m_dir);
+                    if (!entry) {
+                        m_dirEnded = last = true;
+                        break;
+                    }
+                    if (admitted(entry->d_name))
+                        names.emplace_back(entry->d_name);
+                }
+                m_chunks.push_back(std::make_unique<Chunk>());
+                chunk = m_chunks.back().get();
+            }
+            chunk->items.reserve(names.size());
+            for (const QByteArray& name : names) {
+                if (m_stopping.load(std::memory_order_relaxed))
+                    break;
+                chunk->items.push_back(fileItemFromDirEntry(m_dirFd, name.constData()));
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                chunk->ready = true;
+            }
+            m_changed.notify_all();
+            if (last)
+                return;
+        }
+    }
+
+    // The reader's next chunk, once ready; false at the end of the folder.
+    bool takeNextChunk() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] {
+            return (!m_chunks.empty() && m_chunks.front()->ready) ||
+                   (m_chunks.empty() && m_dirEnded);
+        });
+        if (m_chunks.empty())
+            return false;
+        m_current = m_chunks.front().get();
+        m_position = 0;
+        return true;
+    }
+
+    void finishChunk() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_chunks.pop_front();
+        }
+        m_current = nullptr;
+        m_changed.notify_all(); // room for the threads to read on
+    }
+
     DIR* m_dir;
+    int m_dirFd;
     DWORD m_flags;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<Chunk>> m_chunks; // from the reader's chunk on, in readdir order
+    bool m_dirEnded = false;
+    std::atomic<bool> m_stopping = false;
+    std::vector<std::thread> m_workers;
+    // The reader's side, touched by Next only.
+    Chunk* m_current = nullptr;
+    std::size_t m_position = 0;
 };
 } // namespace
 
