@@ -307,6 +307,14 @@ void TMainForm::buildMenu() {
 
     QMenu* options = bar->addMenu(QStringLiteral("Optionen"));
     Einstellungen1 = item(options, QStringLiteral("Einstellungen..."), "Einstellungen1");
+    // The active pane's thumbnail view, on and off; the check follows the pane.
+    Miniaturansichten1 = item(options, QStringLiteral("Miniaturansichten"), "Miniaturansichten1");
+    Miniaturansichten1->setCheckable(true);
+    QObject::connect(options, &QMenu::aboutToShow, this, [this] {
+        ui::guarded([this] { Miniaturansichten1->setChecked(activePaneList()->Thumbnails()); });
+    });
+    QObject::connect(Miniaturansichten1, &QAction::triggered, this,
+                     [this] { ui::guarded([this] { Miniaturansichten1Click(); }); });
 
     QMenu* right = bar->addMenu(QStringLiteral("Rechts"));
     Laufwerkwechseln2 = item(right, QStringLiteral("Laufwerk wechseln"), "Laufwerkwechseln2",
