@@ -178,6 +178,10 @@ void TDadThread::synchronize(const std::function<void()>& f) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [signal, self = shared_from_this(), &f] {
+                // Qt's event queue hands the call over with its own locks, which
+                // the thread sanitizer cannot see; taking the lock the worker
+                // held while posting makes the hand-over plain to it.
+                { std::lock_guard handedOver(gGateLock); }
                 if (!self->Detached())
                     ui::guarded(f);
             },

@@ -325,6 +325,7 @@ TEST_F(ThreadPoolTest, AWorkerBlockedPastTheHardStopIsLetGoAndThePoolGoesOn) {
 
 TEST_F(ThreadPoolTest, TerminateAllWithoutWaitingReturnsAtOnce) {
     pool.HardStopTimeout = 60000;
+    load = 100; // one worker: the second item queues
     auto running = make<TestItem>(journal, 1, nullptr, &gate);
     pool.AddWorkItem(running);
     ASSERT_TRUE(waitWithoutMessages([&] { return journal.running == 1; }));
