@@ -419,7 +419,8 @@ void TDadShellList::SetThumbnail(const QImage& bitmap, int imageIndex) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
     painter.end();
-    m_thumbnailImages.Replace(imageIndex, QPixmap::fromImage(framed));
+    if (m_thumbnailImages.Replace(imageIndex, QPixmap::fromImage(framed)))
+        ImagesChanged();
 }
 
 QStringList TDadShellList::detailTexts() {
