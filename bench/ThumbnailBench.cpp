@@ -9,9 +9,13 @@
 #include "work/ThumbnailWorkItem.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 namespace {
 
@@ -28,19 +32,26 @@ public:
             std::abort();
         m_root = pattern;
         ::mkdir((m_root + "/pics").constData(), 0755);
+        // Smooth shapes with a little grain, about the size a camera gives.
         QImage photo(4000, 3000, QImage::Format_RGB32);
         QRandomGenerator random(42);
         for (int y = 0; y < photo.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
             for (int x = 0; x < photo.width(); ++x) {
-                const int noise = static_cast<int>(random.bounded(48u));
-                line[x] = qRgb((x / 16 + noise) & 0xFF, (y / 12 + noise) & 0xFF,
-                               ((x + y) / 28 + noise) & 0xFF);
+                const double shape = std::sin(x / 230.0 + y / 170.0) * 60 +
+                                     std::sin(x / 37.0 - y / 23.0) * 25 +
+                                     std::sin((x * x + y * y) / 90000.0) * 30;
+                const int grain = static_cast<int>(random.bounded(10u));
+                const auto channel = [&](double offset) {
+                    return std::clamp(static_cast<int>(128 + shape + offset) + grain, 0, 255);
+                };
+                line[x] = qRgb(channel(40), channel(0), channel(-40));
             }
         }
         const QByteArray first = m_root + "/pics/Bild0.jpg";
         if (!photo.save(QString::fromLocal8Bit(first), "JPEG", 90))
             std::abort();
+        std::printf("picture: %lld bytes\n", static_cast<long long>(QFileInfo(first).size()));
         for (int i = 1; i < kPictures; ++i)
             ::link(first.constData(), name(i).constData());
         kernel::DriveTable table;
@@ -88,6 +99,19 @@ void BM_BaselineFullDecodeAndScale(benchmark::State& state) {
     }
 }
 
+// The scaled decoding alone, one picture after another on this thread: how
+// much of the gain is the decoder's and how much the workers'.
+void BM_ScaledDecodeOneThread(benchmark::State& state) {
+    for (auto _ : state) {
+        int made = 0;
+        for (int i = 0; i < kPictures; ++i) {
+            QImageReader reader(QString::fromLocal8Bit(g_pictures->name(i)));
+            reader.setScaledSize(QSize(kThumbnailSize, kThumbnailSize * 3 / 4));
+            made += !reader.read().isNull();
+        }
+        benchmark::DoNotOptimize(made);
+    }
+}
 void BM_ThumbnailPool(benchmark::State& state) {
     std::vector<shellns::IdList> idLists;
     for (int i = 0; i < kPictures; ++i)
@@ -111,6 +135,11 @@ BENCHMARK(BM_BaselineFullDecodeAndScale)
     ->Iterations(1)
     ->Repetitions(3)
     ->ReportAggregatesOnly();
+BENCHMARK(BM_ScaledDecodeOneThread)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
 BENCHMARK(BM_ThumbnailPool)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -127,6 +156,8 @@ int main(int argc, char** argv) {
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("thumbs", "BM_ThumbnailPool", "BM_BaselineFullDecodeAndScale");
+    reporter.printRatio("thumbs_scaled_decode_one_thread", "BM_ScaledDecodeOneThread",
+                        "BM_BaselineFullDecodeAndScale");
     work::DestroyThreadPools();
     ShellRuntime::ShutDown();
     return 0;
