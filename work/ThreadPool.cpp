@@ -368,21 +368,12 @@ void TWorkItemsQueue::Add(const WorkItemPtr& item) {
     m_items.push_back(item);
 }
 
-WorkItemPtr TWorkItemsQueue::TakeFirst() {
-    std::lock_guard lock(m_lock);
-    if (m_items.empty())
-        return nullptr;
-    WorkItemPtr item = std::move(m_items.front());
-    m_items.erase(m_items.begin());
-    return item;
-}
-
 WorkItemPtr TWorkItemsQueue::TakeFirstFor(TWorkerThread& worker) {
     std::lock_guard lock(m_lock);
     WorkItemPtr item;
     if (!m_items.empty()) {
         item = std::move(m_items.front());
-        m_items.erase(m_items.begin());
+        m_items.pop_front();
     }
     worker.CurrentItem = item;
     return item;
@@ -398,7 +389,7 @@ void TWorkItemsQueue::SetCurrentItem(TWorkerThread& worker, WorkItemPtr item) {
 }
 
 void TWorkItemsQueue::RemoveOwnedBy(TOwner owner) {
-    std::vector<WorkItemPtr> removed;
+    std::vector<WorkItemPtr> removed; // released after the lock
     {
         std::lock_guard lock(m_lock);
         auto keep =
@@ -428,7 +419,7 @@ void TWorkItemsQueue::AbortCurrentItems(const std::vector<ThreadPtr>& threads, T
 }
 
 void TWorkItemsQueue::Clear() {
-    std::vector<WorkItemPtr> removed;
+    std::deque<WorkItemPtr> removed;
     {
         std::lock_guard lock(m_lock);
         removed.swap(m_items);

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -174,10 +175,9 @@ protected:
 class TWorkItemsQueue {
 public:
     void Add(const WorkItemPtr& item);
-    // The first item, removed; none when the queue is empty.
-    WorkItemPtr TakeFirst();
-    // Takes the first item and makes it the worker's current item in one
-    // step, so that ClearQueue never misses an item between the two.
+    // Takes the first item (none when the queue is empty) and makes it the
+    // worker's current item in one step, so that ClearQueue never misses an
+    // item between the two.
     WorkItemPtr TakeFirstFor(TWorkerThread& worker);
     void SetCurrentItem(TWorkerThread& worker, WorkItemPtr item);
     void RemoveOwnedBy(TOwner owner);
@@ -188,8 +188,7 @@ public:
 
 private:
     std::mutex m_lock;
-    std::vector<WorkItemPtr> m_items;
-    std::size_t m_head = 0; // taken items before it are released lazily
+    std::deque<WorkItemPtr> m_items;
 };
 
 class TWorkerThreadPool : public TCustomThreadPool {

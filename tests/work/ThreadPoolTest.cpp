@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -253,6 +254,8 @@ TEST_F(ThreadPoolTest, ClearQueueDropsAndAbortsOnlyTheOwnersItems) {
                    b.delivered.size() == row.deliveredToB.size();
         }));
         rowPool.TerminateAll(true);
+        // The two workers finish in either order.
+        std::sort(b.delivered.begin(), b.delivered.end());
         EXPECT_EQ(a.delivered, row.deliveredToA);
         EXPECT_EQ(b.delivered, row.deliveredToB);
     }
