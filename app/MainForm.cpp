@@ -433,8 +433,10 @@ void TMainForm::FormClose() {
     file.WriteCountedString(kernel::wideToAnsi(DadShellList1->Filter()));
     file.WriteCountedString(kernel::wideToAnsi(DadShellList2->Filter()));
     // A view style that cannot be written is not reported.
-    file.WriteViewStyle(static_cast<std::int32_t>(DadShellList1->ViewStyle()));
-    file.WriteViewStyle(static_cast<std::int32_t>(DadShellList2->ViewStyle()));
+    // The thumbnail view is not kept: a pane showing it is saved with the
+    // view it had before.
+    file.WriteViewStyle(static_cast<std::int32_t>(savedViewStyle(0)));
+    file.WriteViewStyle(static_cast<std::int32_t>(savedViewStyle(1)));
     file.commit(); // a file that cannot be replaced is left as it is, silently
 }
 

@@ -147,6 +147,7 @@ protected:
 
 private:
     void activatePane(int pane);
+    ui::TViewStyle savedViewStyle(int pane) const;
     TDadShellList* activePaneList() const {
         return ActivePane == 0 ? DadShellList1 : DadShellList2;
     }

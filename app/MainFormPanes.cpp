@@ -124,6 +124,11 @@ void TMainForm::Miniaturansichten1Click() {
     Miniaturansichten1->setChecked(pane->Thumbnails());
 }
 
+ui::TViewStyle TMainForm::savedViewStyle(int pane) const {
+    const TDadShellList* list = pane == 0 ? DadShellList1 : DadShellList2;
+    return list->Thumbnails() ? m_styleBeforeThumbnails[pane] : list->ViewStyle();
+}
+
 void TMainForm::DadShellList1Enter() {
     activatePane(0);
 }
