@@ -307,6 +307,14 @@ void TMainForm::buildMenu() {
 
     QMenu* options = bar->addMenu(QStringLiteral("Optionen"));
     Einstellungen1 = item(options, QStringLiteral("Einstellungen..."), "Einstellungen1");
+    // The active pane's thumbnail view, on and off; the check follows the pane.
+    Miniaturansichten1 = item(options, QStringLiteral("Miniaturansichten"), "Miniaturansichten1");
+    Miniaturansichten1->setCheckable(true);
+    QObject::connect(options, &QMenu::aboutToShow, this, [this] {
+        ui::guarded([this] { Miniaturansichten1->setChecked(activePaneList()->Thumbnails()); });
+    });
+    QObject::connect(Miniaturansichten1, &QAction::triggered, this,
+                     [this] { ui::guarded([this] { Miniaturansichten1Click(); }); });
 
     QMenu* right = bar->addMenu(QStringLiteral("Rechts"));
     Laufwerkwechseln2 = item(right, QStringLiteral("Laufwerk wechseln"), "Laufwerkwechseln2",
@@ -425,8 +433,10 @@ void TMainForm::FormClose() {
     file.WriteCountedString(kernel::wideToAnsi(DadShellList1->Filter()));
     file.WriteCountedString(kernel::wideToAnsi(DadShellList2->Filter()));
     // A view style that cannot be written is not reported.
-    file.WriteViewStyle(static_cast<std::int32_t>(DadShellList1->ViewStyle()));
-    file.WriteViewStyle(static_cast<std::int32_t>(DadShellList2->ViewStyle()));
+    // The thumbnail view is not kept: a pane showing it is saved with the
+    // view it had before.
+    file.WriteViewStyle(static_cast<std::int32_t>(savedViewStyle(0)));
+    file.WriteViewStyle(static_cast<std::int32_t>(savedViewStyle(1)));
     file.commit(); // a file that cannot be replaced is left as it is, silently
 }
 

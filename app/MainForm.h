@@ -54,6 +54,8 @@ public:
     void FormClose();
     void Einstellungen1Click();
     void berdasProgramm1Click();
+    // Switches the active pane to the thumbnail view, or back to the view it had.
+    void Miniaturansichten1Click();
 
     // Pane control and navigation: each handler for the left pane, then its twin.
     void DadShellList1Enter();
@@ -135,6 +137,7 @@ public:
     QAction* Kommandozeile1 = nullptr;
     QAction* Einstellungen1 = nullptr;
     QAction* berdasProgramm1 = nullptr;
+    QAction* Miniaturansichten1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -144,6 +147,10 @@ protected:
 
 private:
     void activatePane(int pane);
+    ui::TViewStyle savedViewStyle(int pane) const;
+    TDadShellList* activePaneList() const {
+        return ActivePane == 0 ? DadShellList1 : DadShellList2;
+    }
     void firstItemRule(TDadShellList* pane);
     void openSelection(TDadShellList* pane);
     void keyPress(TDadShellList* pane, QChar& key);
@@ -170,5 +177,8 @@ private:
     // to the end of the batch.
     bool m_batchMarking[2] = {false, false};
     bool m_outerSizeApplied = false;
+    // The view style each pane had before its thumbnail view was switched on.
+    ui::TViewStyle m_styleBeforeThumbnails[2] = {ui::TViewStyle::vsReport,
+                                                 ui::TViewStyle::vsReport};
     void selectFirstItems();
 };

@@ -112,6 +112,23 @@ void TMainForm::activatePane(int pane) {
     paintBar(Panel6, pane == 1 ? kActiveBar : kInactiveBar);
 }
 
+void TMainForm::Miniaturansichten1Click() {
+    TDadShellList* pane = activePaneList();
+    if (!pane->Thumbnails()) {
+        m_styleBeforeThumbnails[ActivePane] = pane->ViewStyle();
+        pane->setThumbnails(true);
+    } else {
+        // Setting the view style switches the thumbnails off.
+        pane->setViewStyle(m_styleBeforeThumbnails[ActivePane]);
+    }
+    Miniaturansichten1->setChecked(pane->Thumbnails());
+}
+
+ui::TViewStyle TMainForm::savedViewStyle(int pane) const {
+    const TDadShellList* list = pane == 0 ? DadShellList1 : DadShellList2;
+    return list->Thumbnails() ? m_styleBeforeThumbnails[pane] : list->ViewStyle();
+}
+
 void TMainForm::DadShellList1Enter() {
     activatePane(0);
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 #include "shell/ShellRuntime.h"
+#include "work/ThreadPool.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -24,6 +25,10 @@ int main(int argc, char* argv[]) {
     if (!ui::guarded([] { ShellRuntime::StartUp(); }) || application.Terminated())
         return 1;
 
+    // The worker pools: made empty before the first window; ended after the
+    // message loop, while the windows their completions reach still exist
+    // (their threads are waited for with the messages processed).
+    work::CreateThreadPools();
     int result = 0;
     {
         TMainForm mainForm;
@@ -31,6 +36,7 @@ int main(int argc, char* argv[]) {
         CreateDialogWindows(mainForm);
         mainForm.show();
         result = application.Run();
+        work::DestroyThreadPools();
     }
     ShellRuntime::ShutDown();
     return result;

@@ -6,6 +6,7 @@
 #include "platform/namespace/ShellApi.h"
 #include "platform/namespace/SystemImageList.h"
 #include "platform/namespace/UiObjects.h"
+#include "platform/namespace/Thumbnails.h"
 #include "platform/rtl/Application.h"
 #include "platform/ui/MessageWindow.h"
 #include "platform/ui/PopupMenu.h"
@@ -457,8 +458,14 @@ int TShellBrowser::OverlayIndex() {
         return 0;
     return -1;
 }
-QImage TShellBrowser::ExtractThumbnail(int, int) {
-    return {};
+QImage TShellBrowser::ExtractThumbnail(int width, int height) {
+    if (!m_objectIdList)
+        return {};
+    if (width <= 0 || height <= 0)
+        width = height = 200;
+    const IdListSpan absolute = AbsoluteObjectIDList();
+    kernel::ErrorModeScope errorMode(kernel::SEM_FAILCRITICALERRORS);
+    return shellns::extractThumbnail(absolute, width, height);
 }
 
 bool TShellBrowser::ObjectFindData() {

@@ -8,6 +8,7 @@
 #include "platform/namespace/SystemImageList.h"
 #include "platform/rtl/Application.h"
 #include "shell/ShellUtils.h"
+#include "work/ThumbnailWorkItem.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -124,6 +125,7 @@ TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
 
 TDadShellList::~TDadShellList() {
     m_selecting = true; // no late report acts
+    clearThumbnailQueue();
     clearItems();
 }
 
@@ -282,6 +284,7 @@ void TDadShellList::setThumbnails(bool value) {
 }
 
 void TDadShellList::setThumbnailSize(int width, int height) {
+    clearThumbnailQueue();
     m_thumbnailImages.setSize(width, height);
     for (int i = 0; i < Items().Count(); ++i)
         Items()[i]->setImageIndex(-1);
@@ -374,6 +377,8 @@ void TDadShellList::CompleteItem(TListItem* item) {
         // The parent entry shows an ordinary folder: the temporary folder's icon.
         item->setImageIndex(rec->parentEntry ? FolderIconIndex(false)
                                              : m_browser.SystemImageIndex());
+    } else {
+        completeThumbnail(item, *rec);
     }
     if (!rec->parentEntry && m_showOverlayIcons) {
         // Everything is read first: a state change reports at once, and a handler
@@ -391,6 +396,46 @@ void TDadShellList::CompleteItem(TListItem* item) {
         item->setOverlayIndex(overlay);
         item->setCut(hidden);
     }
+}
+
+// The item shows its large icon framed at once; the picture follows from the
+// thumbnail pool. The browser's current object is the item's.
+void TDadShellList::completeThumbnail(TListItem* item, const TDadShellListItem& rec) {
+    const int icon = rec.parentEntry ? FolderIconIndex(false) : m_browser.SystemImageIndex();
+    const int index = m_thumbnailImages.Add(QPixmap::fromImage(CenteredIconBitmap(
+        &m_largeImages, m_thumbnailImages.Height(), m_thumbnailImages.Width(), icon)));
+    item->setImageIndex(index);
+    work::TWorkerThreadPool* pool = work::ThumbnailPool();
+    if (rec.parentEntry || !pool)
+        return;
+    pool->AddWorkItem(com::makeCom<work::TThumbnailWorkItem>(
+        m_browser.AbsoluteObjectIDList(), this, index, m_thumbnailImages.Width(),
+        m_thumbnailImages.Height(), static_cast<work::TOwner>(this)));
+}
+
+void TDadShellList::clearThumbnailQueue() {
+    if (work::TWorkerThreadPool* pool = work::ThumbnailPool())
+        pool->ClearQueue(static_cast<work::TOwner>(this));
+}
+
+void TDadShellList::SetThumbnail(const QImage& bitmap, int imageIndex) {
+    if (bitmap.isNull() || imageIndex < 0 || imageIndex >= m_thumbnailImages.Count())
+        return;
+    const QSize size = m_thumbnailImages.size();
+    QImage framed(size, QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::white);
+    QPainter painter(&framed);
+    const QImage picture = bitmap.width() > size.width() || bitmap.height() > size.height()
+                               ? bitmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               : bitmap;
+    painter.drawImage((size.width() - picture.width()) / 2, (size.height() - picture.height()) / 2,
+                      picture);
+    painter.setPen(QColor(0xC0, 0xC0, 0xC0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
+    painter.end();
+    if (m_thumbnailImages.Replace(imageIndex, QPixmap::fromImage(framed)))
+        ImagesChanged();
 }
 
 QStringList TDadShellList::detailTexts() {
@@ -530,8 +575,9 @@ void TDadShellList::FullRefresh() {
     if (isLoading() || !isEnabled())
         return;
     rtl::BusyCursor busy;
-    // The change notifier is disabled here and the thumbnail queue of this
-    // list cleared, once those exist.
+    // The change notifier is disabled here, once it exists. No thumbnail of
+    // the old folder may arrive in the new one.
+    clearThumbnailQueue();
     if (OnBeforeFullRefresh)
         OnBeforeFullRefresh(this);
     const QStringList selected = SelectedFiles().strings();

@@ -9,6 +9,7 @@
 #include "shell/ShellBrowser.h"
 #include "shelllist/PaneSorter.h"
 #include "shelllist/ShellListItem.h"
+#include "work/ThreadPool.h"
 #include "work/ShellChangeNotifier.h"
 
 #include <QImage>
@@ -22,7 +23,7 @@ enum TDadBackgroundImageStyle { bisLeftTop, bisRightBottom, bisTiled };
 using TDadListNotifyEvent = std::function<void(TDadShellList* sender)>;
 using TOnAddItem = std::function<void(TDadShellList* sender, ui::TListItem* item, bool& canAdd)>;
 
-class TDadShellList : public ui::TListView {
+class TDadShellList : public ui::TListView, public work::IThumbnailViewer {
 public:
     // The option word: nine Boolean properties in one 16-bit value.
     enum Option : std::uint16_t {
@@ -164,11 +165,19 @@ public:
     const QPixmap& upArrow() const { return m_upArrow; }
     const QPixmap& downArrow() const { return m_downArrow; }
 
+    // A thumbnail made on a worker arrives (GUI thread): framed in silver, it
+    // replaces the placeholder at imageIndex. A null bitmap or an index that
+    // is gone is ignored.
+    void SetThumbnail(const QImage& bitmap, int imageIndex) override;
+    const ui::TImageList& ThumbnailImages() const { return m_thumbnailImages; }
+
 protected:
     bool admitted();
     void AddShellItem(bool details);
     void AddParentFolderItem(const QString& caption = QString());
     void CompleteItem(ui::TListItem* item);
+    void completeThumbnail(ui::TListItem* item, const TDadShellListItem& rec);
+    void clearThumbnailQueue();
     void CreateColumns();
     void folderChanged();
     void selectByNames();

@@ -97,10 +97,11 @@ bool querySystemTimes(SystemTimes* times) {
     if (!okIdle || !okWait || hz <= 0)
         return false;
     times->idleTime = ticks * (10000000u / static_cast<std::uint64_t>(hz));
+    // A monotonic clock: a change of the wall clock must not look like load.
     timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    times->currentTime =
-        FILETIME::fromUnix(now.tv_sec, static_cast<std::uint32_t>(now.tv_nsec)).value();
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    times->currentTime = static_cast<std::uint64_t>(now.tv_sec) * 10000000u +
+                         static_cast<std::uint64_t>(now.tv_nsec) / 100u;
     return true;
 }
 

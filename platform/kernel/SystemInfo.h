@@ -42,8 +42,9 @@ DWORD GetLogicalDrives();
 // Number of processors of the system (at least 1).
 int processorCount();
 
-// Times in 100-nanosecond units: the current system time (since 1601) and the
-// idle time of all processors together since start. False when unreadable.
+// Times in 100-nanosecond units: a monotonic clock (from an arbitrary start)
+// and the idle time (idle and waiting for I/O) of all processors together
+// since start. False when unreadable.
 struct SystemTimes {
     std::uint64_t currentTime = 0;
     std::uint64_t idleTime = 0;

@@ -502,6 +502,10 @@ void TListView::setOverlayImages(std::vector<int> imageIndexOfOverlay) {
     d->currentView()->viewport()->update();
 }
 
+void TListView::ImagesChanged() {
+    d->currentView()->viewport()->update();
+}
+
 bool TListView::MultiSelect() const {
     return d->multiSelect;
 }

@@ -189,6 +189,8 @@ public:
     // Overlay images: drawn over the item's icon, from the same image list, at
     // the index the overlay table gives (index 0 of the overlay table first).
     void setOverlayImages(std::vector<int> imageIndexOfOverlay);
+    // An image of one of the lists changed in place: the items are drawn again.
+    void ImagesChanged();
 
     bool MultiSelect() const;
     void setMultiSelect(bool value);

@@ -6,6 +6,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDrive.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,17 @@ TEST_F(MainWindow, FirstStartWithoutOptionsFile) {
                                 counted("*") + counted("*") + int32(3) + int32(3);
     EXPECT_EQ(readOptions(), expected);
     EXPECT_EQ(expected.size(), 28 + 11 + 3 + 3 + 1 + 1);
+}
+
+TEST_F(MainWindow, AThumbnailViewIsSavedAsTheViewItReplaced) {
+    writeOptions(counted("vim") + counted("C:\\a\\") + counted("C:\\b\\") + counted("*") +
+                 counted("*") + int32(2) + int32(1));
+    TMainForm form;
+    ASSERT_EQ(form.ActivePane, 0);
+    form.findChild<QAction*>(QStringLiteral("Miniaturansichten1"))->trigger();
+    ASSERT_TRUE(form.DadShellList1->Thumbnails());
+    ASSERT_TRUE(closeWindow(form));
+    EXPECT_TRUE(readOptions().endsWith(int32(2) + int32(1)));
 }
 
 TEST_F(MainWindow, AWrittenFileRestoresAllSevenValues) {

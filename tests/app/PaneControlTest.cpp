@@ -9,6 +9,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -403,6 +405,38 @@ TEST_F(PaneControl, ParentButtonAndListStyles) {
     EXPECT_EQ(right()->ViewStyle(), ui::TViewStyle::vsList);
     form->findChild<QAction*>(QStringLiteral("DetailierteListe1"))->trigger();
     EXPECT_EQ(right()->ViewStyle(), ui::TViewStyle::vsReport);
+}
+
+TEST_F(PaneControl, ThumbnailsSwitchTheActivePaneAndBack) {
+    QAction* thumbnails = form->findChild<QAction*>(QStringLiteral("Miniaturansichten1"));
+    ASSERT_TRUE(thumbnails);
+    EXPECT_EQ(thumbnails->text(), QStringLiteral("Miniaturansichten"));
+    EXPECT_FALSE(thumbnails->isChecked());
+    QMenu* options = nullptr;
+    for (QAction* menu : form->menuBar()->actions())
+        if (menu->text() == QStringLiteral("Optionen"))
+            options = menu->menu();
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->actions().back(), thumbnails);
+
+    form->findChild<QAction*>(QStringLiteral("EinfacheListe2"))->trigger();
+    focusIn(right());
+    thumbnails->trigger();
+    EXPECT_TRUE(right()->Thumbnails());
+    EXPECT_EQ(right()->ViewStyle(), ui::TViewStyle::vsIcon);
+    EXPECT_TRUE(thumbnails->isChecked());
+    EXPECT_FALSE(left()->Thumbnails());
+    EXPECT_EQ(left()->ViewStyle(), ui::TViewStyle::vsReport);
+
+    // The check follows the active pane.
+    focusIn(left());
+    emit options->aboutToShow();
+    EXPECT_FALSE(thumbnails->isChecked());
+    focusIn(right());
+    thumbnails->trigger();
+    EXPECT_FALSE(right()->Thumbnails());
+    EXPECT_EQ(right()->ViewStyle(), ui::TViewStyle::vsList);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
