@@ -23,13 +23,14 @@ std::optional<std::vector<TListItem*>>
 TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) const {
     // Sorting through keys made once per item gives exactly the folder's order,
     // at a fraction of the cost of a comparison call each. The keys lie in one
-    // buffer; their first sixteen bytes are kept beside it, which decides most
-    // comparisons without reading the buffer.
+    // buffer; their first twelve bytes (after what all keys share) are kept
+    // beside it, which decides most comparisons without reading the buffer.
     struct Entry {
         std::uint64_t head1 = 0;
-        std::uint64_t head2 = 0;
+        std::uint32_t head2 = 0;
         std::uint32_t index = 0; // of the key
     };
+    static_assert(sizeof(Entry) == 16);
     const int count = static_cast<int>(items.size());
     constexpr int kAhead = 32; // items whose memory is fetched ahead of use
 
@@ -98,10 +99,10 @@ TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) 
         Entry& e = entries[k];
         e.index = k;
         const std::uint32_t offset = offsetOf(k), length = lengthOf(k);
-        for (std::uint32_t i = common; i < common + 16; ++i) {
-            std::uint64_t& head = i < common + 8 ? e.head1 : e.head2;
-            head = (head << 8) | (i < length ? bytes[offset + i] : 0);
-        }
+        for (std::uint32_t i = common; i < common + 8; ++i)
+            e.head1 = (e.head1 << 8) | (i < length ? bytes[offset + i] : 0);
+        for (std::uint32_t i = common + 8; i < common + 12; ++i)
+            e.head2 = (e.head2 << 8) | (i < length ? bytes[offset + i] : 0u);
     }
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         if (a.head1 != b.head1)

@@ -802,9 +802,10 @@ QString TDadShellList::ItemPath(TListItem* item) {
     TDadShellListItem* rec = record(item);
     if (!rec)
         return {};
-    if (rec->path.isEmpty())
-        rec->path = IDListToPath(ConcatIDLists(FolderIdList(), rec->idList));
-    return rec->path;
+    if (!rec->path)
+        rec->path =
+            std::make_unique<QString>(IDListToPath(ConcatIDLists(FolderIdList(), rec->idList)));
+    return *rec->path;
 }
 
 IdListSpan TDadShellList::FolderIdList() {

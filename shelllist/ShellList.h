@@ -9,8 +9,8 @@
 #include "shell/ShellBrowser.h"
 #include "shelllist/PaneSorter.h"
 #include "shelllist/ShellListItem.h"
-#include "work/ThreadPool.h"
 #include "work/ShellChangeNotifier.h"
+#include "work/ThreadPool.h"
 
 #include <QImage>
 #include <array>

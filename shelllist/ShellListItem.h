@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 struct TDadShellListItem {
     shellns::IdList idList; // within the shown folder; none for the parent entry
@@ -14,8 +15,8 @@ struct TDadShellListItem {
     // list clears nameRanked.
     std::uint32_t nameRank = 0;
     bool nameRanked = false;
-    bool parentEntry = false; // the " .. " entry
-    bool compressed = false;  // drawn in the compressed colour
-    bool encrypted = false;   // drawn in the encrypted colour
-    QString path;             // cached full path, empty until asked
+    bool parentEntry = false;      // the " .. " entry
+    bool compressed = false;       // drawn in the compressed colour
+    bool encrypted = false;        // drawn in the encrypted colour
+    std::unique_ptr<QString> path; // the full path, once asked for
 };

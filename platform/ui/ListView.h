@@ -50,7 +50,7 @@ public:
     // Reports ctText (OnChange) when the text changes.
     void setCaption(const QString& caption);
     // Sub-item texts (columns 1 to n-1); changing them reports nothing.
-    const QStringList& SubItems() const { return m_subItems; }
+    const QStringList& SubItems() const;
     void setSubItems(const QStringList& subItems);
     void addSubItem(const QString& text);
 
@@ -104,8 +104,10 @@ private:
     bool m_cut = false;
     bool m_dropTarget = false;
     bool m_selected = false;
-    QString m_caption;
-    QStringList m_subItems;
+    // Kept only once set: most items of a large list never have texts of
+    // their own (the caption source makes them) nor show their sub-items.
+    std::unique_ptr<QString> m_caption;
+    std::unique_ptr<QStringList> m_subItems;
 };
 
 class TListItems {

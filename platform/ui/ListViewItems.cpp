@@ -128,14 +128,21 @@ bool TListView::Impl::applyOrder(std::vector<TListItem*> order) {
 // ---- TListItem ------------------------------------------------------------------
 
 QString TListItem::Caption() const {
-    if (!m_caption.isNull() || !m_owner || !m_owner->m_captionSource)
-        return m_caption;
-    return m_owner->m_captionSource(this);
+    if (m_caption)
+        return *m_caption;
+    if (m_owner && m_owner->m_captionSource)
+        return m_owner->m_captionSource(this);
+    return {};
 }
 
 void TListItem::setCaption(const QString& caption) {
     const QString before = Caption();
-    m_caption = caption;
+    if (caption.isNull())
+        m_caption.reset(); // back to the caption source
+    else if (m_caption)
+        *m_caption = caption;
+    else
+        m_caption = std::make_unique<QString>(caption);
     if (Caption() == before)
         return;
     TListView::Impl& d = *m_owner->d;
@@ -143,13 +150,23 @@ void TListItem::setCaption(const QString& caption) {
     d.reports.reportOne(this, TItemChange::ctText);
 }
 
+const QStringList& TListItem::SubItems() const {
+    static const QStringList none;
+    return m_subItems ? *m_subItems : none;
+}
+
 void TListItem::setSubItems(const QStringList& subItems) {
-    m_subItems = subItems;
+    if (subItems.isEmpty())
+        m_subItems.reset();
+    else
+        m_subItems = std::make_unique<QStringList>(subItems);
     m_owner->d->repaint(this);
 }
 
 void TListItem::addSubItem(const QString& text) {
-    m_subItems.append(text);
+    if (!m_subItems)
+        m_subItems = std::make_unique<QStringList>();
+    m_subItems->append(text);
     m_owner->d->repaint(this);
 }
 
