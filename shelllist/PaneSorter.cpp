@@ -36,12 +36,13 @@ TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) 
 
     // The items, their records and their id lists lie scattered over the heap:
     // one pass per level, each fetching ahead, keeps the memory busy.
-    std::vector<TDadShellListItem*> records(count);
+    const auto recordOf = [&items](std::size_t i) {
+        return static_cast<TDadShellListItem*>(items[i]->Data());
+    };
     for (int i = 0; i < count; ++i) {
         if (i + kAhead < count)
             __builtin_prefetch(items[i + kAhead]);
-        records[i] = static_cast<TDadShellListItem*>(items[i]->Data());
-        if (!records[i])
+        if (!recordOf(i))
             return std::nullopt;
     }
     // The items with an id list get keys; the parent entry comes first either way.
@@ -55,12 +56,13 @@ TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) 
     keyedIndex.reserve(count);
     for (int i = 0; i < count; ++i) {
         if (i + kAhead < count)
-            __builtin_prefetch(records[i + kAhead]);
-        if (records[i]->parentEntry || !records[i]->idList) {
+            __builtin_prefetch(recordOf(i + kAhead));
+        const TDadShellListItem* record = recordOf(i);
+        if (record->parentEntry || !record->idList) {
             parentEntries.push_back(items[i]);
             continue;
         }
-        keyed.push_back(records[i]->idList.view());
+        keyed.push_back(record->idList.view());
         keyedIndex.push_back(static_cast<std::uint32_t>(i));
     }
     // A sort by name ranks the items; the other columns then end their keys
@@ -69,10 +71,10 @@ TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) 
     const bool byName = shellColumn == shellns::kColumnName;
     std::vector<std::uint32_t> nameRanks;
     if (!byName && std::all_of(keyedIndex.begin(), keyedIndex.end(),
-                               [&](std::uint32_t i) { return records[i]->nameRanked; })) {
+                               [&](std::uint32_t i) { return recordOf(i)->nameRanked; })) {
         nameRanks.resize(keyedIndex.size());
         for (std::size_t k = 0; k < keyedIndex.size(); ++k)
-            nameRanks[k] = records[keyedIndex[k]]->nameRank;
+            nameRanks[k] = recordOf(keyedIndex[k])->nameRank;
     }
     QByteArray keys;
     keys.reserve(static_cast<qsizetype>(keyed.size()) * (nameRanks.empty() ? 48 : 16));
@@ -117,7 +119,7 @@ TPaneSorter::orderByKeys(const std::vector<TListItem*>& items, int shellColumn) 
     });
     if (byName) {
         for (std::uint32_t i = 0; i < entries.size(); ++i) {
-            TDadShellListItem* record = records[keyedIndex[entries[i].index]];
+            TDadShellListItem* record = recordOf(keyedIndex[entries[i].index]);
             record->nameRank = i;
             record->nameRanked = true;
         }
