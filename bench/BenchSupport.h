@@ -28,35 +28,45 @@ public:
         if (!::mkdtemp(pattern.data()))
             std::abort();
         m_root = pattern;
-        ::mkdir((m_root + "/big").constData(), 0755);
+        addFolder("big", count);
+        kernel::DriveTable table;
+        table.setDrive(2, m_root);
+        kernel::DriveTable::install(std::make_shared<const kernel::DriveTable>(table));
+    }
+    ~BigFolder() {
+        for (const QByteArray& folder : m_folders) {
+            if (DIR* dir = ::opendir(folder.constData())) {
+                while (dirent* e = ::readdir(dir)) {
+                    if (e->d_name[0] != '.')
+                        ::unlink((folder + '/' + e->d_name).constData());
+                }
+                ::closedir(dir);
+            }
+            ::rmdir(folder.constData());
+        }
+        ::rmdir(m_root.constData());
+    }
+    // Another folder of `count` files beside "big" ("C:\<name>").
+    QByteArray addFolder(const QByteArray& name, int count) {
+        const QByteArray folder = m_root + '/' + name;
+        ::mkdir(folder.constData(), 0755);
+        m_folders.push_back(folder);
         for (int i = 0; i < count; ++i) {
-            const QByteArray name = m_root + "/big/Datei" + QByteArray::number(i) + ".txt";
-            const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+            const QByteArray file = folder + "/Datei" + QByteArray::number(i) + ".txt";
+            const int fd = ::open(file.constData(), O_CREAT | O_WRONLY, 0644);
             if (fd >= 0) {
                 if (i % 7 == 0)
                     (void)!::write(fd, "content", 7);
                 ::close(fd);
             }
         }
-        kernel::DriveTable table;
-        table.setDrive(2, m_root);
-        kernel::DriveTable::install(std::make_shared<const kernel::DriveTable>(table));
-    }
-    ~BigFolder() {
-        if (DIR* dir = ::opendir((m_root + "/big").constData())) {
-            while (dirent* e = ::readdir(dir)) {
-                if (e->d_name[0] != '.')
-                    ::unlink((m_root + "/big/" + e->d_name).constData());
-            }
-            ::closedir(dir);
-        }
-        ::rmdir((m_root + "/big").constData());
-        ::rmdir(m_root.constData());
+        return folder;
     }
     QByteArray hostFolder() const { return m_root + "/big"; }
 
 private:
     QByteArray m_root;
+    std::vector<QByteArray> m_folders;
 };
 
 // The baseline every listing is measured against: opendir/readdir and one
