@@ -13,11 +13,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace fileops {
 
 namespace {
+std::mutex& handOverLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 std::atomic<IFileSystem*> g_testFileSystem{nullptr};
 
@@ -162,8 +167,16 @@ int runOperation(IOperationWindows& windows, const RunOptions& options, bool& ab
             // Out of memory or the like: the operation ends; what is done stays done.
         }
         done.store(true);
+        // The queued call is handed over through Qt's own locks, which the
+        // thread sanitizer cannot see; this lock shows it the order.
+        const std::lock_guard handOver(handOverLock());
         QMetaObject::invokeMethod(
-            &context, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            &context,
+            [&loop] {
+                const std::lock_guard handedOver(handOverLock());
+                loop.quit();
+            },
+            Qt::QueuedConnection);
     });
 
     bool shown = false;
