@@ -24,8 +24,7 @@ void TDadShellLink::RemoveControl(IDadShellControl* member) {
     m_members.erase(std::remove(m_members.begin(), m_members.end(), member), m_members.end());
 }
 
-template <typename Call>
-void TDadShellLink::broadcast(IDadShellControl* sender, const Call& call) {
+template <typename Call> void TDadShellLink::broadcast(IDadShellControl* sender, const Call& call) {
     if (!Enabled())
         return;
     setEnabled(false);

@@ -1,5 +1,6 @@
 #include "shelllist/ShellList.h"
 
+#include "platform/kernel/FindFiles.h"
 #include "platform/kernel/HostNames.h"
 #include "platform/kernel/SystemErrors.h"
 #include "platform/kernel/SystemInfo.h"
@@ -8,7 +9,6 @@
 #include "platform/namespace/SystemImageList.h"
 #include "platform/rtl/Application.h"
 #include "platform/ui/Guard.h"
-#include "platform/kernel/FindFiles.h"
 #include "shell/IdListUtils.h"
 #include "shell/ShellUtils.h"
 
@@ -683,8 +683,8 @@ void TDadShellList::Refresh() {
         for (TListItem* item : changed)
             completeAgain(item);
 
-        IDadSelectionStates* states = m_shellLink && m_checkboxes ? m_shellLink->SelectionList()
-                                                                  : nullptr;
+        IDadSelectionStates* states =
+            m_shellLink && m_checkboxes ? m_shellLink->SelectionList() : nullptr;
         for (int i = 0; i < Items().Count();) {
             TListItem* item = Items()[i];
             const TDadShellListItem* rec = record(item);
