@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 
 class TRenameForm;
 class TOptionsForm;
@@ -116,6 +117,9 @@ public:
     QLabel* Label2 = nullptr;
     TDadShellList* DadShellList1 = nullptr;
     TDadShellList* DadShellList2 = nullptr;
+    // One link per pane, owned by this window (m_links).
+    TDadShellLink* DadShellLink1 = nullptr;
+    TDadShellLink* DadShellLink2 = nullptr;
     QStatusBar* StatusBar2 = nullptr;
     QStatusBar* StatusBar3 = nullptr;
     QWidget* ToolBar1 = nullptr;
@@ -170,5 +174,8 @@ private:
     // to the end of the batch.
     bool m_batchMarking[2] = {false, false};
     bool m_outerSizeApplied = false;
+    // Freed before the panes (members go before the child widgets), each
+    // telling its pane to leave it.
+    std::unique_ptr<TDadShellLink> m_links[2];
     void selectFirstItems();
 };
