@@ -65,17 +65,16 @@ int main(int argc, char** argv) {
     TDadShellList& pane = setup.pane();
     const QByteArray folder = setup.folder().hostFolder();
 
+    // The two measures take turns, so that a busy machine weighs on both alike.
     std::vector<double> fullRefreshes;
+    std::vector<double> bursts;
     for (int run = 0; run < kRuns; ++run) {
         const double start = nowMs();
         pane.FullRefresh();
         fullRefreshes.push_back(nowMs() - start);
-    }
-    QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
 
-    std::vector<double> bursts;
-    int expected = pane.Items().Count();
-    for (int run = 0; run < kRuns; ++run) {
+        int expected = pane.Items().Count();
         const double last = createInOtherProcess(folder, run);
         expected += kBurst;
         while (pane.Items().Count() != expected) {

@@ -64,6 +64,8 @@ TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
     m_notifier.setRecursive(false);
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(600);
+    // A coarse timer may end up to 5 % early, before a burst has really ended.
+    m_refreshTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_refreshTimer, &QTimer::timeout, this,
                      [this] { ui::guarded([this] { refreshTimerFired(); }); });
     m_browser.setShowErrorMessages(false);
