@@ -287,3 +287,20 @@ TEST_F(AutoRefresh, CheckStatesComeFromTheLinksSelectionList) {
     EXPECT_EQ(itemNamed(QStringLiteral("a.txt"))->StateIndex(), 3);
     EXPECT_EQ(itemNamed(QStringLiteral("b.txt"))->StateIndex(), 2);
 }
+
+// The watch reports its own folder gone with the folder's id list; an item of
+// the same name inside is not what went.
+TEST_F(AutoRefresh, TheShownFolderReportedGoneIsLeftToTheTimer) {
+    drive.makeDir("dir/dir");
+    pane.FullRefresh();
+    ASSERT_NE(itemNamed(QStringLiteral("dir")), nullptr);
+    const shellns::IdList shown = shellns::idListOfWindowsPath(QStringLiteral("C:\\dir"));
+    TDadShellChangeNotifier& notifier = pane.ChangeNotifier();
+    notifier.Receiver(&notifier, neFolderDelete, shown.view(), {});
+    EXPECT_NE(itemNamed(QStringLiteral("dir")), nullptr);
+    EXPECT_TRUE(pane.RefreshTimer().isActive());
+    // Still there when the timer ends: refreshed, not replaced by the drives.
+    ASSERT_TRUE(waitFor([&] { return pane.refreshes > 0; }));
+    EXPECT_EQ(pane.Path(), QStringLiteral("C:\\dir\\"));
+    EXPECT_EQ(pane.Items().Count(), 4);
+}
