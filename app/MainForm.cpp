@@ -94,9 +94,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     ToolBar1->setParent(central);
     setCentralWidget(central);
 
+    m_links[0] = std::make_unique<TDadShellLink>(this);
+    m_links[1] = std::make_unique<TDadShellLink>(this);
+    DadShellLink1 = m_links[0].get();
+    DadShellLink2 = m_links[1].get();
+
     // The stored properties of the panes, then each pane's Loaded in creation order.
     for (TDadShellList* pane : {DadShellList1, DadShellList2}) {
         pane->beginLoading();
+        pane->setShellLink(pane == DadShellList1 ? DadShellLink1 : DadShellLink2);
         pane->setFileSystemOnly(true);
         pane->setFilter(QStringLiteral("*"));
         pane->setViewStyle(ui::TViewStyle::vsReport);

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 
 class TRenameForm;
 class TOptionsForm;
@@ -118,6 +119,9 @@ public:
     QLabel* Label2 = nullptr;
     TDadShellList* DadShellList1 = nullptr;
     TDadShellList* DadShellList2 = nullptr;
+    // One link per pane, owned by this window (m_links).
+    TDadShellLink* DadShellLink1 = nullptr;
+    TDadShellLink* DadShellLink2 = nullptr;
     QStatusBar* StatusBar2 = nullptr;
     QStatusBar* StatusBar3 = nullptr;
     QWidget* ToolBar1 = nullptr;
@@ -180,5 +184,8 @@ private:
     // The view style each pane had before its thumbnail view was switched on.
     ui::TViewStyle m_styleBeforeThumbnails[2] = {ui::TViewStyle::vsReport,
                                                  ui::TViewStyle::vsReport};
+    // Freed before the panes (members go before the child widgets), each
+    // telling its pane to leave it.
+    std::unique_ptr<TDadShellLink> m_links[2];
     void selectFirstItems();
 };

@@ -1,5 +1,6 @@
 #include "shelllist/ShellList.h"
 
+#include "platform/kernel/FindFiles.h"
 #include "platform/kernel/HostNames.h"
 #include "platform/kernel/SystemErrors.h"
 #include "platform/kernel/SystemInfo.h"
@@ -7,11 +8,14 @@
 #include "platform/namespace/Items.h"
 #include "platform/namespace/SystemImageList.h"
 #include "platform/rtl/Application.h"
+#include "platform/ui/Guard.h"
+#include "shell/IdListUtils.h"
 #include "shell/ShellUtils.h"
 #include "work/ThumbnailWorkItem.h"
 
 #include <QApplication>
 #include <QCollator>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -19,6 +23,7 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using ui::TListItem;
@@ -52,9 +57,18 @@ QPixmap headerArrow(const QString& resource) {
 TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
     : ui::TListView(parent, owner), m_browser(this), m_notifier(this) {
     initComponentResources();
-    // The notifier stays disabled until the automatic refresh takes its reports.
+    // The notifier stays disabled until the first full refresh points it at the folder.
+    m_notifier.setEnabled(false);
     m_notifier.setEventFilter(kListNotificationEvents);
+    m_notifier.Receiver = [this](TDadShellChangeNotifier*, TNotificationEvent event,
+                                 IdListSpan item1, IdListSpan) { changeReported(event, item1); };
     m_notifier.setRecursive(false);
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(600);
+    // A coarse timer may end up to 5 % early, before a burst has really ended.
+    m_refreshTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_refreshTimer, &QTimer::timeout, this,
+                     [this] { ui::guarded([this] { refreshTimerFired(); }); });
     m_browser.setShowErrorMessages(false);
     m_browser.setFileSystemOnly(false);
     m_largeImages.setSize(si_large);
@@ -90,6 +104,13 @@ TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
     ui::TListView::OnChange = [this](ui::TListView* view, TListItem* item, ui::TItemChange change) {
         if (!m_selecting && change != ui::TItemChange::ctImage)
             m_selectedNames.silentStrings().clear();
+        // A single selected item is shown by the linked controls too.
+        if (m_shellLink && change == ui::TItemChange::ctState && !isLoading() && SelCount() == 1 &&
+            item && item->Selected()) {
+            const TDadShellListItem* rec = record(item);
+            if (rec && !rec->parentEntry)
+                m_shellLink->ItemSelected(this, FolderIdList(), rec->idList);
+        }
         if (OnChange)
             OnChange(view, item, change);
     };
@@ -124,8 +145,11 @@ TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
 }
 
 TDadShellList::~TDadShellList() {
+    setShellLink(nullptr);
     m_selecting = true; // no late report acts
     clearThumbnailQueue();
+    m_refreshTimer.stop();
+    m_notifier.Receiver = nullptr;
     clearItems();
 }
 
@@ -163,8 +187,18 @@ void TDadShellList::Loaded() {
 // ---- Properties ----------------------------------------------------------
 
 void TDadShellList::setAutomaticRefresh(bool value) {
-    // The change notifier follows this at once; it plugs in here.
     m_automaticRefresh = value;
+    m_notifier.setEnabled(value);
+}
+
+void TDadShellList::setShellLink(TDadShellLink* link) {
+    if (link == m_shellLink)
+        return;
+    if (m_shellLink)
+        m_shellLink->RemoveControl(this);
+    m_shellLink = link;
+    if (m_shellLink)
+        m_shellLink->AddControl(this);
 }
 
 void TDadShellList::setBackgroundImage(const QImage& image) {
@@ -575,14 +609,16 @@ void TDadShellList::FullRefresh() {
     if (isLoading() || !isEnabled())
         return;
     rtl::BusyCursor busy;
-    // The change notifier is disabled here, once it exists. No thumbnail of
-    // the old folder may arrive in the new one.
+    // No report acts on the items being replaced, and no thumbnail of the old
+    // folder arrives in the new one.
+    m_notifier.setEnabled(false);
     clearThumbnailQueue();
     if (OnBeforeFullRefresh)
         OnBeforeFullRefresh(this);
     const QStringList selected = SelectedFiles().strings();
     const QScopedValueRollback refreshing(m_fullRefreshing, true);
-    // The notifier's enabled state follows AutomaticRefresh when this ends, once it exists.
+    // Whatever happens, the notifier follows AutomaticRefresh again afterwards.
+    const auto enableNotifier = qScopeGuard([this] { m_notifier.setEnabled(m_automaticRefresh); });
     {
         Items().BeginUpdate();
         const auto endUpdate = qScopeGuard([this] { Items().EndUpdate(); });
@@ -594,7 +630,7 @@ void TDadShellList::FullRefresh() {
             m_browser.SetFolderIDList(m_browser.folderIdListView()); // a new enumeration
         while (m_browser.NextObject())
             AddShellItem(m_details);
-        if (m_showParentFolder)
+        if (m_showParentFolder && allowsGoingUp())
             AddParentFolderItem();
         SortItems();
         UpdateSortArrows();
@@ -605,14 +641,186 @@ void TDadShellList::FullRefresh() {
         OnPopulated(this);
     if (OnPathChanged)
         OnPathChanged(this);
-    // With AutomaticRefresh the notifier watches FolderIdList() from here.
+    if (m_automaticRefresh)
+        m_notifier.WatchFolder(FolderIdList());
+}
+
+// ---- Automatic refresh and operation reports ------------------------------
+
+namespace {
+// Now as the folder browser gives last-write times: days since 30.12.1899,
+// in UTC like the file times themselves.
+double nowInDays() {
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    return static_cast<double>(epoch.msecsTo(QDateTime::currentDateTimeUtc())) / 86400000.0;
+}
+
+bool sameBytes(IdListSpan a, IdListSpan b) {
+    const std::size_t size = IDListSize(a);
+    return size == IDListSize(b) && std::memcmp(a.data(), b.data(), size) == 0;
+}
+
+bool isDirectory(const QString& path) {
+    const kernel::DWORD attributes = kernel::GetFileAttributesW(path);
+    return attributes != kernel::INVALID_FILE_ATTRIBUTES &&
+           (attributes & kernel::FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool isFile(const QString& path) {
+    const kernel::DWORD attributes = kernel::GetFileAttributesW(path);
+    return attributes != kernel::INVALID_FILE_ATTRIBUTES &&
+           !(attributes & kernel::FILE_ATTRIBUTE_DIRECTORY);
+}
+} // namespace
+
+void TDadShellList::completeAgain(TListItem* item) {
+    item->setSubItems({});
+    item->setImageIndex(-1);
+    CompleteItem(item);
 }
 
 void TDadShellList::Refresh() {
-    // Until the incremental refresh exists, a full refresh keeps the same promise:
-    // the items match the folder, and the selection stays by name.
-    if (!m_fullRefreshing)
+    if (isLoading() || !isEnabled() || m_fullRefreshing)
+        return;
+    // Each enumerated object is looked for among all items: beyond 300 items
+    // reading the folder again is cheaper. An edit in progress would be lost.
+    if (Items().Count() > 300 && !IsEditing()) {
         FullRefresh();
+        return;
+    }
+    for (int i = 0; i < Items().Count(); ++i) {
+        TDadShellListItem* rec = record(Items()[i]);
+        if (rec && !rec->parentEntry)
+            rec->seen = 0;
+    }
+    QStringList vanished;
+    {
+        Items().BeginUpdate();
+        const auto endUpdate = qScopeGuard([this] { Items().EndUpdate(); });
+        // Completing an item points the browser at it: done after the enumeration.
+        std::vector<TListItem*> changed;
+        const double now = m_thumbnails ? nowInDays() : 0;
+        if (m_browser.folderIdListView().data())
+            m_browser.SetFolderIDList(m_browser.folderIdListView()); // a new enumeration
+        while (m_browser.NextObject()) {
+            if ((!m_showFolders && m_browser.IsFolder()) || !admitted())
+                continue;
+            IdList id = m_browser.GetObjectIDList();
+            const int index = FindItemByIdList(id);
+            if (index < 0) {
+                AddShellItem(m_details);
+                continue;
+            }
+            TListItem* item = Items()[index];
+            TDadShellListItem* rec = record(item);
+            rec->seen = 1;
+            if (!sameBytes(rec->idList, id)) {
+                // The same object with another size, date or attributes: the
+                // item takes its new id list, so texts and icon are made anew.
+                rec->idList = std::move(id);
+                rec->nameRanked = false;
+                rec->path.clear();
+                if (!shellns::isSingleSoundItem(rec->idList))
+                    item->setCaption(m_browser.DisplayName());
+                changed.push_back(item);
+            } else if (m_thumbnails && std::abs(now - m_browser.ObjectLastWriteTime()) <= 0.0002) {
+                // Written in the last 17.28 s: its thumbnail may show an older state.
+                changed.push_back(item);
+            }
+        }
+        for (TListItem* item : changed)
+            completeAgain(item);
+
+        IDadSelectionStates* states =
+            m_shellLink && m_checkboxes ? m_shellLink->SelectionList() : nullptr;
+        for (int i = 0; i < Items().Count();) {
+            TListItem* item = Items()[i];
+            const TDadShellListItem* rec = record(item);
+            if (!rec || rec->parentEntry) {
+                ++i;
+                continue;
+            }
+            if (states)
+                item->setStateIndex(
+                    states->SelectionStateOf(ConcatIDLists(FolderIdList(), rec->idList)) & 0x7F);
+            if (rec->seen) {
+                ++i;
+                continue;
+            }
+            if (item->Cut())
+                vanished.append(Path() + item->Caption());
+            item->Delete();
+        }
+    }
+    if (!vanished.isEmpty())
+        ReportOperation(opLeaveFolder | opCutVanished, vanished, QString());
+}
+
+void TDadShellList::restartRefreshTimer() {
+    m_refreshTimer.stop();
+    m_refreshTimer.start();
+}
+
+void TDadShellList::changeReported(TNotificationEvent event, IdListSpan item) {
+    if (m_selecting)
+        return;
+    switch (event) {
+    case neFileDelete:
+    case neFolderDelete:
+        // The watch reports its own folder (or what held it) gone with the
+        // folder's own id list: the timer finds out what is shown instead.
+        if (IDListItemCount(item) <= IDListItemCount(FolderIdList())) {
+            restartRefreshTimer();
+        } else if (const int index = FindItemByIdList(LastIDListItem(item)); index >= 0) {
+            Items()[index]->Delete();
+        }
+        break;
+    case neDriveRemove:
+    case neMediaRemove:
+    case neNetShare:
+    case neNetUnShare:
+        m_refreshTimer.stop();
+        FullRefresh();
+        break;
+    default:
+        restartRefreshTimer();
+        break;
+    }
+}
+
+void TDadShellList::refreshTimerFired() {
+    m_refreshTimer.stop();
+    const QString path = Path();
+    if (SpecialFolder() != SF_FILESYSTEMFOLDER || path.isEmpty() || isDirectory(path)) {
+        Refresh();
+        return;
+    }
+    // An archive shown as a folder is a file.
+    if (isFile(path.endsWith(QLatin1Char('\\')) ? path.chopped(1) : path)) {
+        Refresh();
+        return;
+    }
+    setSpecialFolder(SF_DRIVES);
+}
+
+void TDadShellList::ReportOperation(TDadShellOperations code, QStringList names,
+                                    const QString& destination) {
+    if (code & opRemoveSelected) {
+        Items().BeginUpdate();
+        const auto endUpdate = qScopeGuard([this] { Items().EndUpdate(); });
+        for (int i = Items().Count() - 1; i >= 0; --i) {
+            TListItem* item = Items()[i];
+            const TDadShellListItem* rec = record(item);
+            // The parent entry was never part of the operation.
+            if (item->Selected() && !(rec && rec->parentEntry))
+                item->Delete();
+        }
+    }
+    if (!names.isEmpty() && OnOperation)
+        OnOperation(this, code, names, destination);
+    names.clear();
+    if ((code & kLinkRefreshOperations) && m_shellLink)
+        m_shellLink->RefreshOthers(this);
 }
 
 // ---- Selection by names --------------------------------------------------
@@ -754,7 +962,11 @@ void TDadShellList::SelectAll() {
 
 void TDadShellList::folderChanged() {
     ClearSelection();
-    // A linked control is handed the new folder here once links exist.
+    if (m_shellLink && !isLoading()) {
+        // The cached folder id list is the old folder's until the next full refresh.
+        m_folderIdList.reset();
+        m_shellLink->FolderChanged(this, FolderIdList());
+    }
 }
 
 bool TDadShellList::GoUp() {

@@ -8,11 +8,13 @@
 #include "shell/DadSystemImageList.h"
 #include "shell/ShellBrowser.h"
 #include "shelllist/PaneSorter.h"
+#include "shelllist/ShellLink.h"
 #include "shelllist/ShellListItem.h"
 #include "work/ShellChangeNotifier.h"
 #include "work/ThreadPool.h"
 
 #include <QImage>
+#include <QTimer>
 #include <array>
 #include <functional>
 #include <vector>
@@ -23,7 +25,30 @@ enum TDadBackgroundImageStyle { bisLeftTop, bisRightBottom, bisTiled };
 using TDadListNotifyEvent = std::function<void(TDadShellList* sender)>;
 using TOnAddItem = std::function<void(TDadShellList* sender, ui::TListItem* item, bool& canAdd)>;
 
-class TDadShellList : public ui::TListView, public work::IThumbnailViewer {
+// The operation flags of a report (ReportOperation, OnOperation).
+using TDadShellOperations = std::uint16_t;
+enum : TDadShellOperations {
+    opCopy = 1,
+    opMove = 2,
+    opDragOut = 4,
+    opDropped = 8,
+    opCutVanished = 16,
+    opPaste = 32,
+    opRemoveSelected = 64,
+    opLeaveFolder = 128,
+    opFromClipboard = 256,
+    opRename = 512,
+};
+// The operations after which the linked controls refresh.
+inline constexpr TDadShellOperations kLinkRefreshOperations =
+    opMove | opRemoveSelected | opLeaveFolder | opRename;
+static_assert(kLinkRefreshOperations == 706);
+using TOnOperation = std::function<void(TDadShellList* sender, TDadShellOperations operation,
+                                        const QStringList& files, const QString& destination)>;
+
+class TDadShellList : public ui::TListView,
+                      public IDadShellControl,
+                      public work::IThumbnailViewer {
 public:
     // The option word: nine Boolean properties in one 16-bit value.
     enum Option : std::uint16_t {
@@ -107,14 +132,19 @@ public:
     void setShellContextMenu(bool value) { m_shellContextMenu = value; }
     QString Version() const { return QStringLiteral("TDadShellList V5.4"); }
     void setVersion(const QString&) {}
+    // Leaves the old link and joins the new one.
+    void setShellLink(TDadShellLink* link) override;
+    TDadShellLink* ShellLink() const override { return m_shellLink; }
 
     // Operations.
     rtl::TStringList& SelectedFiles();
-    void FullRefresh();
-    void Refresh();
-    bool GoUp();
+    void FullRefresh() override;
+    // The items made to match a new enumeration of the folder, without
+    // re-reading it (a full refresh above 300 items).
+    void Refresh() override;
+    bool GoUp() override;
     bool CreateNewFolder(QString name, bool edit);
-    void SelectAll();
+    void SelectAll() override;
     // Carries out a shell verb on the selection. "default" on a single folder
     // (or a link to one) shows it in the list; the parent entry goes up.
     // Other verbs and selections answer False until the shell's verbs exist.
@@ -122,14 +152,23 @@ public:
     // Reports each InvokeVerb with its verb and the names of the selection.
     std::function<void(TDadShellList*, const QByteArray& verb, const QStringList& selection)>
         OnInvokeVerb;
-    void ChangeFolder(IdListSpan folder);
-    int ChangeFolderAndSelect(IdListSpan folder, IdListSpan item);
+    void ChangeFolder(IdListSpan folder) override;
+    int ChangeFolderAndSelect(IdListSpan folder, IdListSpan item) override;
     int SelectByIdList(IdListSpan item);
     int FindItemByIdList(IdListSpan item);
     QString ItemPath(ui::TListItem* item);
     IdListSpan FolderIdList();
     TShellBrowser& ShellBrowser() { return m_browser; }
     TDadShellChangeNotifier& ChangeNotifier() { return m_notifier; }
+
+    // Automatic refresh: change reports restart this one-shot timer, whose
+    // end refreshes the list once for a whole burst.
+    QTimer& RefreshTimer() { return m_refreshTimer; }
+    void restartRefreshTimer();
+    // Tells the owner (OnOperation) and the linked controls about a file
+    // operation; names are full paths.
+    void ReportOperation(TDadShellOperations code, QStringList names, const QString& destination);
+    TOnOperation OnOperation;
 
     static TDadShellListItem* record(const ui::TListItem* item);
 
@@ -186,10 +225,16 @@ protected:
     void applyBackgroundImage();
     QStringList detailTexts();
     int compareItems(ui::TListItem* a, ui::TListItem* b, bool folderCompare, int shellColumn);
+    void changeReported(TNotificationEvent event, IdListSpan item);
+    void refreshTimerFired();
+    void completeAgain(ui::TListItem* item);
+    bool allowsGoingUp() const { return !m_shellLink || m_shellLink->AllowGoingUp(); }
 
 private:
     TShellBrowser m_browser;
     TDadShellChangeNotifier m_notifier;
+    QTimer m_refreshTimer;
+    TDadShellLink* m_shellLink = nullptr;
     TDadSystemImageList m_smallImages;
     TDadSystemImageList m_largeImages;
     ui::TImageList m_thumbnailImages{100, 100};

@@ -143,3 +143,25 @@ TEST_F(StartUp, TheHelpMenuShowsTheAboutBox) {
 }
 
 } // namespace
+
+TEST_F(StartUp, EachPaneHasItsOwnLinkAndFollowsChangesOnDisk) {
+    drive.makeDir("dir");
+    QByteArray styles(8, '\0');
+    drive.makeFile("prog/options.dat", counted("") + counted("C:\\dir") + counted("C:\\prog") +
+                                           counted("*") + counted("*") + styles);
+    TMainForm form;
+    CreateDialogWindows(form);
+    ASSERT_NE(form.DadShellLink1, nullptr);
+    ASSERT_NE(form.DadShellLink2, nullptr);
+    EXPECT_NE(form.DadShellLink1, form.DadShellLink2);
+    EXPECT_EQ(form.DadShellList1->ShellLink(), form.DadShellLink1);
+    EXPECT_EQ(form.DadShellList2->ShellLink(), form.DadShellLink2);
+    EXPECT_EQ(form.DadShellLink1->Controls(), std::vector<IDadShellControl*>{form.DadShellList1});
+    EXPECT_EQ(form.DadShellLink2->Controls(), std::vector<IDadShellControl*>{form.DadShellList2});
+
+    ASSERT_EQ(form.DadShellList1->Path(), QStringLiteral("C:\\dir\\"));
+    ASSERT_EQ(form.DadShellList1->Items().Count(), 0);
+    drive.makeFile("dir/neu.txt");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.DadShellList1->Items().Count() == 1; }, 5000));
+    EXPECT_EQ(form.DadShellList2->Items().Count(), 1); // options.dat only
+}

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -215,10 +216,21 @@ TEST_F(Pane, ANewFolderIsAnnouncedToTheChangeService) {
     EXPECT_EQ(made, QList<QByteArray>{drive.host("dir/neu")});
     changes::SHChangeNotifyDeregister(id);
 
-    // Its own notifier waits, disabled, for the automatic refresh.
-    EXPECT_FALSE(pane.ChangeNotifier().Enabled());
-    EXPECT_EQ(pane.ChangeNotifier().EventFilter(), 261628u);
-    EXPECT_FALSE(pane.ChangeNotifier().Recursive());
+    // Its own notifier watches the shown folder alone while AutomaticRefresh is on.
+    TDadShellChangeNotifier& notifier = pane.ChangeNotifier();
+    EXPECT_TRUE(notifier.Enabled());
+    EXPECT_TRUE(notifier.Watching());
+    EXPECT_NE(notifier.WatchedFolderId(), 0u);
+    EXPECT_TRUE(std::ranges::equal(notifier.WatchedFolder(), folder.view()));
+    EXPECT_EQ(notifier.EventFilter(), 261628u);
+    EXPECT_FALSE(notifier.Recursive());
+    pane.setAutomaticRefresh(false);
+    EXPECT_FALSE(notifier.Enabled());
+    EXPECT_FALSE(notifier.Watching());
+    pane.FullRefresh();
+    EXPECT_FALSE(notifier.Enabled());
+    pane.setAutomaticRefresh(true);
+    EXPECT_TRUE(notifier.Watching());
 }
 
 TEST_F(Pane, CreateNewFolder) {
