@@ -719,7 +719,7 @@ void TDadShellList::Refresh() {
                 // item takes its new id list, so texts and icon are made anew.
                 rec->idList = std::move(id);
                 rec->nameRanked = false;
-                rec->path.clear();
+                rec->path.reset();
                 if (!shellns::isSingleSoundItem(rec->idList))
                     item->setCaption(m_browser.DisplayName());
                 changed.push_back(item);

@@ -46,9 +46,7 @@ static_assert(kLinkRefreshOperations == 706);
 using TOnOperation = std::function<void(TDadShellList* sender, TDadShellOperations operation,
                                         const QStringList& files, const QString& destination)>;
 
-class TDadShellList : public ui::TListView,
-                      public IDadShellControl,
-                      public work::IThumbnailViewer {
+class TDadShellList : public ui::TListView, public IDadShellControl, public work::IThumbnailViewer {
 public:
     // The option word: nine Boolean properties in one 16-bit value.
     enum Option : std::uint16_t {
