@@ -50,8 +50,8 @@ void TMainForm::EditBtnClick() {
         return;
     const QByteArray file =
         withBackslash(kernel::wideToAnsi(pane->Path())) + kernel::wideToAnsi(browser.ObjectName());
-    const QByteArray editor = OptionsForm ? kernel::wideToAnsi(OptionsForm->ViewerED->FileName())
-                                          : EditorApplication;
+    const QByteArray editor =
+        OptionsForm ? kernel::wideToAnsi(OptionsForm->ViewerED->FileName()) : EditorApplication;
     // The path is the whole parameter text, unquoted, blanks and all.
     fileops::ShellExecuteA(kernel::HWND(this), "open", editor, file, {}, fileops::SW_SHOW);
 }
@@ -110,7 +110,8 @@ void TMainForm::Kommandozeile1Click() {
         return;
     // Seen only until a command has been stored: the form storage puts the
     // stored text over it as the dialog shows.
-    CommandForm->FilenameEdit1->setText(kernel::ansiToWide(kernel::wideToAnsi(activePane()->Path())));
+    CommandForm->FilenameEdit1->setText(
+        kernel::ansiToWide(kernel::wideToAnsi(activePane()->Path())));
     if (CommandForm->ShowModal() != ui::mrOk)
         return;
     // Started in the program's current folder, whatever the panes show.

@@ -82,13 +82,15 @@ std::optional<QByteArray> defaultDesktopEntry(const QByteArray& mimeType) {
         return std::nullopt;
     }
     // The first id named; several may follow, separated by ";".
-    const QByteArray id = query.readAllStandardOutput().trimmed().split('\n').value(0).split(';').value(0).trimmed();
+    const QByteArray id =
+        query.readAllStandardOutput().trimmed().split('\n').value(0).split(';').value(0).trimmed();
     if (id.isEmpty() || id.contains('/') || !id.endsWith(".desktop"))
         return std::nullopt;
     for (const QByteArray& folder : applicationFolders()) {
         // An id "vendor-app.desktop" may also be the entry vendor/app.desktop.
         QByteArray nested = id;
-        for (qsizetype dash = nested.indexOf('-'); dash >= 0; dash = nested.indexOf('-', dash + 1)) {
+        for (qsizetype dash = nested.indexOf('-'); dash >= 0;
+             dash = nested.indexOf('-', dash + 1)) {
             nested[dash] = '/';
             if (isRegularFile(folder + '/' + nested))
                 return folder + '/' + nested;
@@ -147,6 +149,8 @@ QList<QByteArray> execArguments(const QByteArray& exec, const QByteArray& file) 
                     }
                     if (exec[i] == '\\' && i + 1 < n)
                         ++i;
+                    else if (exec[i] == '%' && i + 1 < n && exec[i + 1] == '%')
+                        ++i; // a literal percent sign, as outside quotes
                     argument += exec[i++];
                 }
                 if (!closed)

@@ -39,7 +39,8 @@ public:
         asked.append(QStringLiteral("delete:%1:%2").arg(int(question)).arg(names.size()));
         return true;
     }
-    fileops::ReplaceAnswer askReplace(const fileops::FileFacts&, const fileops::FileFacts&) override {
+    fileops::ReplaceAnswer askReplace(const fileops::FileFacts&,
+                                      const fileops::FileFacts&) override {
         return fileops::ReplaceAnswer::Cancel;
     }
     fileops::MergeAnswer askMerge(const fileops::FileFacts&, const fileops::FileFacts&) override {
@@ -127,7 +128,9 @@ protected:
                 return 0;
             });
     }
-    QList<fileops::FileOperationCall> calls() const { return m_calls ? *m_calls : QList<fileops::FileOperationCall>(); }
+    QList<fileops::FileOperationCall> calls() const {
+        return m_calls ? *m_calls : QList<fileops::FileOperationCall>();
+    }
     // Answers the next modal dialog by typing the text into its focused edit and pressing Enter.
     void typeIntoNextDialog(const QString& text) {
         answerNextModal([text](QWidget* dialog) {
