@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The file commands in the real program on a virtual display, driven by keys
-# as a user would: F4 edits, F5 copies, F6 moves, F7 makes a folder, F8 moves
+# as a user would: F4 edits, F5 copies two marked files, F6 moves, F7 makes a folder, F8 moves
 # to the trash, F10 starts a command. Each step is checked on the disk.
 set -euo pipefail
 binary=$1
@@ -51,12 +51,14 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   key F4
   await "grep -qx \"$tree/a/drei.txt\" \"$tree/edited.txt\" 2>/dev/null" "F4 opens drei.txt in the editor"
 
+  key shift+Down # drei.txt and eins.txt marked
   key F5
-  await "[ -f \"$tree/b/drei.txt\" ] && [ -f \"$tree/a/drei.txt\" ]" "F5 copies drei.txt to C:\\b"
+  await "[ -f \"$tree/b/drei.txt\" ] && [ -f \"$tree/b/eins.txt\" ] && [ -f \"$tree/a/eins.txt\" ]" \
+    "F5 copies drei.txt and eins.txt to C:\\b"
 
-  key Down # eins.txt
+  key Down # zwei.txt
   key F6
-  await "[ -f \"$tree/b/eins.txt\" ] && [ ! -e \"$tree/a/eins.txt\" ]" "F6 moves eins.txt to C:\\b"
+  await "[ -f \"$tree/b/zwei.txt\" ] && [ ! -e \"$tree/a/zwei.txt\" ]" "F6 moves zwei.txt to C:\\b"
 
   key F7
   dialog "^Verzeichnis erstellen$"
@@ -64,13 +66,13 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   key Return
   await "[ -d \"$tree/a/neu/innen\" ]" "F7 makes neu\\innen in C:\\a"
 
-  key End # zwei.txt, after the folder and drei.txt
+  key End # eins.txt, after the new folder and drei.txt
   key F8
   dialog "^Löschen von Dateien bestätigen$"
   key Return # "Ja", to the trash
   trash=$tree/home/.local/share/Trash
-  await "[ -f \"$trash/files/zwei.txt\" ] && [ -f \"$trash/info/zwei.txt.trashinfo\" ] && [ ! -e \"$tree/a/zwei.txt\" ]" \
-    "F8 moves zwei.txt to the trash"
+  await "[ -f \"$trash/files/eins.txt\" ] && [ -f \"$trash/info/eins.txt.trashinfo\" ] && [ ! -e \"$tree/a/eins.txt\" ]" \
+    "F8 moves eins.txt to the trash"
 
   key F10
   dialog "^Kommandozeile$"
