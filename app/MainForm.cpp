@@ -1,8 +1,6 @@
 #include "app/MainForm.h"
 
 #include "app/OptionsFile.h"
-#include "dialogs/AboutBoxUnit.h"
-#include "dialogs/OptionsFUnit.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/PathMapping.h"
 #include "platform/rtl/Exceptions.h"
@@ -454,16 +452,4 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
-}
-
-// ---- Dialogs -------------------------------------------------------------
-
-void TMainForm::Einstellungen1Click() {
-    if (OptionsForm)
-        OptionsForm->ShowModal(); // the edit is the live setting, whatever the result
-}
-
-void TMainForm::berdasProgramm1Click() {
-    if (AboutBox)
-        AboutBox->ShowModal();
 }

@@ -53,8 +53,6 @@ public:
     void FormResize();
     void Splitter1Moved();
     void FormClose();
-    void Einstellungen1Click();
-    void berdasProgramm1Click();
     // Switches the active pane to the thumbnail view, or back to the view it had.
     void Miniaturansichten1Click();
 
@@ -79,14 +77,17 @@ public:
     void DadShellList1Change(ui::TListItem* item, ui::TItemChange change);
     void DadShellList2Change(ui::TListItem* item, ui::TItemChange change);
 
-    // The file and marking commands the keys and buttons reach; their bodies
-    // come with the commands themselves.
-    void ReNameBtnClick() {}
-    void EditBtnClick() {}
-    void CopyBtnClick() {}
-    void MoveBtnClick() {}
-    void MkDirBtnClick() {}
-    void DelBtnClick() {}
+    // The file commands (MainFormCommands.cpp): each acts on the active pane;
+    // copy and move take the other pane's folder as the target.
+    void ReNameBtnClick();
+    void EditBtnClick();
+    void CopyBtnClick();
+    void MoveBtnClick();
+    void MkDirBtnClick();
+    void DelBtnClick();
+    void Kommandozeile1Click();
+    void Einstellungen1Click();
+    void berdasProgramm1Click();
 
     // Marking by mask (the dialog, then SelectFiles1/2) and inverting the
     // marking of the files, in the given pane; the menu items reach them
@@ -164,6 +165,11 @@ private:
     void updateLabelAndStatus(int paneIndex);
     void paneChanged(int paneIndex, ui::TListItem* changed);
     void selectFiles(int paneIndex, const QByteArray& masks);
+    TDadShellList* activePane() const;
+    TDadShellList* otherPane() const;
+    // Copy (FO_COPY) or move (FO_MOVE) of the active pane's marked items into
+    // the other pane's folder.
+    void copyOrMove(unsigned operation);
     // Runs a change of many items' marks as one batch for the pane's list:
     // one update bracket, the status line worked out once at the end (an
     // exception included).

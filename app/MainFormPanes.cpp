@@ -76,12 +76,14 @@ void TMainForm::wirePanes() {
     button(MoveBtn, &TMainForm::MoveBtnClick);
     button(MkDirBtn, &TMainForm::MkDirBtnClick);
     button(DelBtn, &TMainForm::DelBtnClick);
+    button(ToolButton1, &TMainForm::Kommandozeile1Click);
     menuItem("Umbenennen1", [this] { ReNameBtnClick(); });
     menuItem("Bearbeiten1", [this] { EditBtnClick(); });
     menuItem("Kopieren1", [this] { CopyBtnClick(); });
     menuItem("Verschieben1", [this] { MoveBtnClick(); });
     menuItem("Lschen1", [this] { DelBtnClick(); });
     menuItem("Verzeichniserstellen1", [this] { MkDirBtnClick(); });
+    menuItem("Kommandozeile1", [this] { Kommandozeile1Click(); });
     menuItem("EinfacheListe1", [this] { DadShellList1->setViewStyle(ui::TViewStyle::vsList); });
     menuItem("Detailiert1", [this] { DadShellList1->setViewStyle(ui::TViewStyle::vsReport); });
     menuItem("EinfacheListe2", [this] { DadShellList2->setViewStyle(ui::TViewStyle::vsList); });

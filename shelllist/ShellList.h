@@ -145,7 +145,7 @@ public:
     void SelectAll() override;
     // Carries out a shell verb on the selection. "default" on a single folder
     // (or a link to one) shows it in the list; the parent entry goes up.
-    // Other verbs and selections answer False until the shell's verbs exist.
+    // Verbs other than "default" and "open" are the folder browser's.
     bool InvokeVerb(const QByteArray& verb);
     // Reports each InvokeVerb with its verb and the names of the selection.
     std::function<void(TDadShellList*, const QByteArray& verb, const QStringList& selection)>

@@ -1,10 +1,12 @@
 #include "platform/fileops/ShellExecute.h"
 
+#include "platform/fileops/DesktopEntry.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/PathMapping.h"
 
 #include <QRegularExpression>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -234,6 +236,124 @@ QByteArray workingFolderFor(const QString& directory) {
     return {};
 }
 
+// Nothing is shown when a start fails; one line on the error output says why.
+void reportNotStarted(const QString& what, const QString& why) {
+    QByteArray line = "dateimanager: \"" + kernel::wideToAnsi(what) +
+                      "\" nicht gestartet: " + kernel::wideToAnsi(why);
+    line.replace('\n', ' ');
+    std::fprintf(stderr, "%s\n", line.constData());
+}
+
+QString startErrorText(int err) {
+    switch (err) {
+    case ENOENT:
+        return QStringLiteral("Datei nicht gefunden");
+    case ENOTDIR:
+        return QStringLiteral("Pfad nicht gefunden");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Zugriff verweigert");
+    default:
+        return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+
+int startOrReport(const QString& what, const QByteArray& program,
+                  const QList<QByteArray>& arguments, const QByteArray& workingFolder) {
+    const int err = startProgram(program, arguments, workingFolder);
+    if (err)
+        reportNotStarted(what, startErrorText(err));
+    return err;
+}
+
+// The editors of Windows, which no Linux desktop has: "write" alone is a
+// program of its own here, so only "write.exe" stands for the editor.
+bool isWindowsEditorName(const QString& file) {
+    const qsizetype slash =
+        std::max(file.lastIndexOf(QLatin1Char('\\')), file.lastIndexOf(QLatin1Char('/')));
+    const QString name = file.mid(slash + 1).toLower();
+    return name == QLatin1String("notepad.exe") || name == QLatin1String("notepad") ||
+           name == QLatin1String("write.exe") || name == QLatin1String("wordpad.exe") ||
+           name == QLatin1String("wordpad");
+}
+
+constexpr const char* kUsualTextEditors[] = {
+    "gnome-text-editor", "gedit",  "kate", "kwrite", "mousepad", "xed", "pluma",
+    "featherpad",        "leafpad"};
+
+// A program named in a desktop entry: a path, judged by its content, or a name
+// on the search path.
+QByteArray entryProgram(const QByteArray& name) {
+    if (name.contains('/'))
+        return isProgramFile(name, false) ? name : QByteArray();
+    return findOnSearchPath(name);
+}
+
+// Opens the files (host paths; none: an empty editor) in the desktop's text
+// editor: the default application for text/plain, else the first of the
+// usual editors on the search path. 0, or an errno value.
+int openInTextEditor(const QString& what, const QList<QByteArray>& files,
+                     const QByteArray& workingFolder) {
+    const QByteArray first = files.value(0);
+    if (const auto entry = defaultDesktopEntry("text/plain")) {
+        if (const auto exec = desktopEntryExec(*entry)) {
+            QList<QByteArray> arguments = execArguments(*exec, first);
+            const QByteArray program =
+                arguments.isEmpty() ? QByteArray() : entryProgram(arguments.first());
+            if (!program.isEmpty()) {
+                arguments.removeFirst();
+                arguments += files.mid(1);
+                return startOrReport(what, program, arguments, workingFolder);
+            }
+        }
+    }
+    for (const char* editor : kUsualTextEditors) {
+        const QByteArray program = findOnSearchPath(editor);
+        if (!program.isEmpty())
+            return startOrReport(what, program, files, workingFolder);
+    }
+    QStringList usual;
+    for (const char* editor : kUsualTextEditors)
+        usual.append(QLatin1String(editor));
+    reportNotStarted(what, QStringLiteral("kein Texteditor gefunden (keine Standardanwendung für "
+                                          "text/plain, keiner von %1 im Suchpfad)")
+                               .arg(usual.join(QStringLiteral(", "))));
+    return ENOENT;
+}
+
+// How a program name is answered: the host program to run, or the Windows
+// editor standing in for the text editor, or neither (with the reason).
+struct ProgramLookup {
+    enum Kind { Program, TextEditor, NotAProgram, NotFound, PathNotFound } kind = NotFound;
+    QByteArray hostPath; // the program, or the file that is no program
+};
+
+ProgramLookup lookUpProgram(const QString& file, const kernel::HostPath& host) {
+    const bool editorName = isWindowsEditorName(file);
+    if (host.found()) {
+        if (isProgramFile(host.hostPath, true))
+            return {ProgramLookup::Program, host.hostPath};
+        // A Windows partition's notepad.exe cannot run here.
+        return {editorName ? ProgramLookup::TextEditor : ProgramLookup::NotAProgram, host.hostPath};
+    }
+    if (isBareName(file)) {
+        // A program on the search path, also when named with ".exe"; an
+        // editor's name only as it stands.
+        QByteArray program = findOnSearchPath(kernel::wideToAnsi(file));
+        if (program.isEmpty() && !editorName &&
+            file.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+            program = findOnSearchPath(kernel::wideToAnsi(file.left(file.size() - 4)));
+        if (!program.isEmpty())
+            return {ProgramLookup::Program, program};
+    }
+    if (editorName)
+        return {ProgramLookup::TextEditor, {}};
+    return {host.state == kernel::PathState::MissingLeaf || isBareName(file)
+                ? ProgramLookup::NotFound
+                : ProgramLookup::PathNotFound,
+            {}};
+}
+
 } // namespace
 
 QStringList splitCommandLine(QStringView text) {
@@ -317,12 +437,21 @@ QList<QByteArray> hostArguments(const QString& parameters) {
 
 int ShellExecuteW(kernel::HWND, const QString& operation, const QString& file,
                   const QString& parameters, const QString& directory, int) {
-    if (!operation.isEmpty() && operation.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
+    if (!operation.isEmpty() &&
+        operation.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0) {
+        reportNotStarted(file, QStringLiteral("unbekannte Operation \"%1\"").arg(operation));
         return SE_ERR_NOASSOC;
-    if (file.isEmpty())
+    }
+    if (file.isEmpty()) {
+        reportNotStarted(file, startErrorText(ENOENT));
         return SE_ERR_FNF;
-    if (isAddress(file))
-        return openWithDesktop(file.toUtf8());
+    }
+    if (isAddress(file)) {
+        const int result = openWithDesktop(file.toUtf8());
+        if (result <= 32)
+            reportNotStarted(file, QStringLiteral("xdg-open nicht gefunden"));
+        return result;
+    }
 
     kernel::HostPath host;
     if (!directory.isEmpty() && isRelative(file)) {
@@ -334,23 +463,97 @@ int ShellExecuteW(kernel::HWND, const QString& operation, const QString& file,
     if (!host.found())
         host = kernel::windowsToHost(file);
 
-    if (host.found()) {
-        if (isProgramFile(host.hostPath, true))
-            return resultOf(startProgram(host.hostPath, hostArguments(parameters),
-                                         workingFolderFor(directory)));
-        return openWithDesktop(host.hostPath);
+    const ProgramLookup lookup = lookUpProgram(file, host);
+    switch (lookup.kind) {
+    case ProgramLookup::Program:
+        return resultOf(startOrReport(file, lookup.hostPath, hostArguments(parameters),
+                                      workingFolderFor(directory)));
+    case ProgramLookup::TextEditor:
+        return openInTextEditor(file, hostArguments(parameters), workingFolderFor(directory))
+                   ? SE_ERR_NOASSOC
+                   : SHELL_EXECUTE_OK;
+    case ProgramLookup::NotAProgram: {
+        const int result = openWithDesktop(lookup.hostPath);
+        if (result <= 32)
+            reportNotStarted(file, QStringLiteral("xdg-open nicht gefunden"));
+        return result;
     }
-    if (isBareName(file)) {
-        // A program on the search path, also when named with ".exe".
-        QByteArray program = findOnSearchPath(kernel::wideToAnsi(file));
-        if (program.isEmpty() && file.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
-            program = findOnSearchPath(kernel::wideToAnsi(file.left(file.size() - 4)));
-        if (!program.isEmpty())
-            return resultOf(
-                startProgram(program, hostArguments(parameters), workingFolderFor(directory)));
+    case ProgramLookup::NotFound:
+        reportNotStarted(file, startErrorText(ENOENT));
         return SE_ERR_FNF;
+    case ProgramLookup::PathNotFound:
+        break;
     }
-    return host.state == kernel::PathState::MissingLeaf ? SE_ERR_FNF : SE_ERR_PNF;
+    reportNotStarted(file, startErrorText(ENOTDIR));
+    return SE_ERR_PNF;
+}
+
+int WinExec(const QByteArray& commandLine, int) {
+    const QString text = kernel::ansiToWide(commandLine).trimmed();
+    QString program;
+    QString rest;
+    if (text.startsWith(QLatin1Char('"'))) {
+        const qsizetype close = text.indexOf(QLatin1Char('"'), 1);
+        program = close < 0 ? text.mid(1) : text.mid(1, close - 1);
+        rest = close < 0 ? QString() : text.mid(close + 1);
+    } else if (kernel::windowsToHost(text).found()) {
+        program = text; // a path with blanks is one program
+    } else {
+        // The longest part before a blank that names an existing file, so
+        // that "C:\Programme\x" never starts a program "C:\Programme".
+        for (qsizetype blank = text.lastIndexOf(QLatin1Char(' ')); blank > 0;
+             blank = text.lastIndexOf(QLatin1Char(' '), blank - 1)) {
+            if (kernel::windowsToHost(text.left(blank)).found()) {
+                program = text.left(blank);
+                rest = text.mid(blank + 1);
+                break;
+            }
+        }
+        if (program.isEmpty()) {
+            qsizetype end = 0;
+            while (end < text.size() && text[end] != QLatin1Char(' ') &&
+                   text[end] != QLatin1Char('\t'))
+                ++end;
+            program = text.left(end);
+            rest = text.mid(end);
+        }
+    }
+    if (program.isEmpty()) {
+        reportNotStarted(text, startErrorText(ENOENT));
+        return WINEXEC_FILE_NOT_FOUND;
+    }
+
+    const QByteArray workingFolder = workingFolderFor({});
+    const ProgramLookup lookup = lookUpProgram(program, kernel::windowsToHost(program));
+    int err = 0;
+    switch (lookup.kind) {
+    case ProgramLookup::Program:
+        err = startOrReport(program, lookup.hostPath, hostArguments(rest), workingFolder);
+        break;
+    case ProgramLookup::TextEditor:
+        err = openInTextEditor(program, hostArguments(rest), workingFolder);
+        break;
+    case ProgramLookup::NotAProgram:
+        // Unlike ShellExecute, a command line only runs programs: a document is not opened.
+        reportNotStarted(program, QStringLiteral("keine ausführbare Programmdatei"));
+        return WINEXEC_BAD_FORMAT;
+    case ProgramLookup::NotFound:
+        reportNotStarted(program, startErrorText(ENOENT));
+        return WINEXEC_FILE_NOT_FOUND;
+    case ProgramLookup::PathNotFound:
+        reportNotStarted(program, startErrorText(ENOTDIR));
+        return WINEXEC_PATH_NOT_FOUND;
+    }
+    switch (err) {
+    case 0:
+        return 33;
+    case ENOENT:
+        return WINEXEC_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return WINEXEC_PATH_NOT_FOUND;
+    default:
+        return WINEXEC_BAD_FORMAT;
+    }
 }
 
 int ShellExecuteA(kernel::HWND owner, const QByteArray& operation, const QByteArray& file,

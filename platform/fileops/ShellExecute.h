@@ -7,7 +7,10 @@
 // header or a "#!" line), reached through links, named as a program: no
 // extension or .exe, .sh, .appimage, .run (the name given and the name of the
 // file reached). Programs start detached, never through a shell, with their
-// arguments as a list. Results are returned, never shown.
+// arguments as a list. The Windows editors ("notepad.exe", "write.exe",
+// "wordpad.exe", also without ".exe") that no file or program here answers to
+// open the file in the desktop's text editor. Results are returned, never
+// shown; a start that fails writes one line saying why to the error output.
 
 #include "platform/kernel/WinTypes.h"
 
@@ -41,6 +44,18 @@ int ShellExecuteW(kernel::HWND owner, const QString& operation, const QString& f
 // The same with texts in the 8-bit code page.
 int ShellExecuteA(kernel::HWND owner, const QByteArray& operation, const QByteArray& file,
                   const QByteArray& parameters, const QByteArray& directory, int showCommand);
+
+// Results of WinExec besides success (above 31).
+enum : int { WINEXEC_FILE_NOT_FOUND = 2, WINEXEC_PATH_NOT_FOUND = 3, WINEXEC_BAD_FORMAT = 11 };
+
+// Starts a command line in the process's current folder. The program is
+// the quoted first part, else the whole text when it names an existing file
+// (a path with blanks is one program), else the longest part up to a blank
+// that names an existing file, else the first word (looked for on the search
+// path, with or without ".exe"); the rest are its arguments, split and mapped
+// as for ShellExecute. Only programs run: a document gives
+// WINEXEC_BAD_FORMAT and opens nothing.
+int WinExec(const QByteArray& commandLine, int showCommand);
 
 // A parameter text taken apart by the Windows command-line rules: blanks
 // separate arguments, double quotes group them, backslashes escape quotes.
