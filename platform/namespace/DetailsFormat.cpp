@@ -32,16 +32,48 @@ QString formatFileTime(std::uint64_t fileTime) {
     if (fileTime == 0)
         return {};
     constexpr std::int64_t kEpochDifference = 11644473600;
-    const std::time_t seconds =
-        static_cast<std::time_t>(static_cast<std::int64_t>(fileTime / 10000000) - kEpochDifference);
+    const std::int64_t seconds = static_cast<std::int64_t>(fileTime / 10000000) - kEpochDifference;
+    // The text shows minutes, and a folder's files mostly share a few: the
+    // local time of a minute is kept for the next file of the same minute.
+    // (Offsets are whole minutes since 1980; older times are converted each.)
+    constexpr std::int64_t k1980 = 315532800;
+    struct Minute {
+        std::int64_t key = -1;
+        std::tm local{};
+    };
+    thread_local Minute last;
     std::tm local;
-    if (!::localtime_r(&seconds, &local))
+    const std::int64_t minute = seconds >= k1980 ? seconds / 60 : -1;
+    if (minute >= 0 && minute == last.key) {
+        local = last.local;
+    } else {
+        const std::time_t time = static_cast<std::time_t>(seconds);
+        if (!::localtime_r(&time, &local))
+            return {};
+        if (minute >= 0)
+            last = {minute, local};
+    }
+    // "dd.mm.yyyy hh:mm"; a year past 9999 takes the digits it needs.
+    const int year = local.tm_year + 1900;
+    const int yearDigits = year > 9999 ? 5 : 4;
+    if (year < 0 || year > 99999)
         return {};
-    char text[40];
-    const int length =
-        std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", local.tm_mday,
-                      local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min);
-    return QString::fromLatin1(text, length);
+    char text[17];
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, local.tm_mday, 2);
+    text[2] = '.';
+    put(3, local.tm_mon + 1, 2);
+    text[5] = '.';
+    put(6, year, yearDigits);
+    const int at = 6 + yearDigits;
+    text[at] = ' ';
+    put(at + 1, local.tm_hour, 2);
+    text[at + 3] = ':';
+    put(at + 4, local.tm_min, 2);
+    return QString::fromLatin1(text, at + 6);
 }
 
 QString formatCapacity(std::uint64_t bytes) {

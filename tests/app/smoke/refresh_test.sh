@@ -49,14 +49,20 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   start=$(date +%s%N)
   : > "$docs/neu.txt"
   : > "$root/neu.txt"
-  left= right=
+  # Screenshots as fast as they come for a second, compared afterwards, so
+  # that comparing does not delay the next screenshot on a busy machine.
+  count=0 times=()
   while true; do
     taken=$(ms)
     [ "$taken" -lt 1000 ] || break
-    shot created
-    [ -n "$left" ] || ! differs created left || left=$taken
-    [ -n "$right" ] || ! differs created right || right=$taken
-    [ -z "$left" ] || [ -z "$right" ] || break
+    times+=("$taken")
+    shot "created$count"
+    count=$((count + 1))
+  done
+  left= right=
+  for ((i = 0; i < count; i++)); do
+    [ -n "$left" ] || ! differs "created$i" left || left=${times[$i]}
+    [ -n "$right" ] || ! differs "created$i" right || right=${times[$i]}
   done
   [ -n "$left" ] && [ -n "$right" ] ||
     { echo "the new files did not show within a second (left: ${left:-no}, right: ${right:-no})"; exit 1; }
