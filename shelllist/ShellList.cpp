@@ -93,6 +93,18 @@ TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
         const QString name = shellns::itemDisplayName(rec->idList);
         return name.isEmpty() ? shellns::itemParsingName(rec->idList) : name;
     });
+    // The details likewise, from the id list by the folder's columns: after
+    // paging through a large folder its items still keep no texts.
+    setSubItemSource([this](const TListItem* item) -> QStringList {
+        const TDadShellListItem* rec = record(item);
+        if (!m_details || !rec || rec->parentEntry || !shellns::isSingleSoundItem(rec->idList))
+            return {};
+        QStringList texts;
+        for (int column = 1;
+             column < m_shellColumnCount && column < static_cast<int>(m_columnMap.size()); ++column)
+            texts.append(shellns::itemDetailText(rec->idList, m_columnMap[column]));
+        return texts;
+    });
 
     // The list's own handling runs first, then the pane's published events.
     ui::TListView::OnGetImageIndex = [this](ui::TListView* view, TListItem* item) {
@@ -405,7 +417,9 @@ void TDadShellList::CompleteItem(TListItem* item) {
     if (!rec)
         return;
     m_browser.SetObjectIDList(rec->idList);
-    if (m_details && !rec->parentEntry && item->SubItems().isEmpty())
+    // A single item's details come from the sub-item source when asked.
+    if (m_details && !rec->parentEntry && !shellns::isSingleSoundItem(rec->idList) &&
+        item->SubItems().isEmpty())
         item->setSubItems(detailTexts());
     if (!(ViewStyle() == ui::TViewStyle::vsIcon && m_thumbnails)) {
         // The parent entry shows an ordinary folder: the temporary folder's icon.
@@ -566,13 +580,17 @@ int TDadShellList::compareItems(TListItem* a, TListItem* b, bool folderCompare, 
         textA = a->Caption();
         textB = b->Caption();
     } else {
-        for (TListItem* item : {a, b}) {
-            if (item->SubItems().isEmpty())
-                CompleteItem(item);
-        }
         const int sub = m_sortColumn - 1;
-        textA = sub < a->SubItems().size() ? a->SubItems()[sub] : QString();
-        textB = sub < b->SubItems().size() ? b->SubItems()[sub] : QString();
+        const auto textOf = [this, sub](TListItem* item) {
+            QStringList texts = item->SubItems();
+            if (texts.isEmpty()) {
+                CompleteItem(item);
+                texts = item->SubItems();
+            }
+            return texts.value(sub);
+        };
+        textA = textOf(a);
+        textB = textOf(b);
     }
     int result = m_sorter.compareTexts(textA, textB);
     if (OnCompare)

@@ -50,7 +50,9 @@ public:
     // Reports ctText (OnChange) when the text changes.
     void setCaption(const QString& caption);
     // Sub-item texts (columns 1 to n-1); changing them reports nothing.
-    const QStringList& SubItems() const;
+    // The item's own sub-item texts, or, while it has none, what the list's
+    // sub-item source makes for it.
+    QStringList SubItems() const;
     void setSubItems(const QStringList& subItems);
     void addSubItem(const QString& text);
 
@@ -222,6 +224,9 @@ public:
     // a caller asks for it: a list of many items keeps no text per item.
     using TCaptionSource = std::function<QString(const TListItem* item)>;
     void setCaptionSource(TCaptionSource source) { m_captionSource = std::move(source); }
+    // The same for the sub-item texts (columns 1 to n-1).
+    using TSubItemSource = std::function<QStringList(const TListItem* item)>;
+    void setSubItemSource(TSubItemSource source) { m_subItemSource = std::move(source); }
 
     using TCompare = std::function<int(TListItem* a, TListItem* b, std::intptr_t data)>;
     bool CustomSort(const TCompare& compare, std::intptr_t data);
@@ -290,6 +295,7 @@ private:
     TListItems m_items;
     TListColumns m_columns;
     TCaptionSource m_captionSource;
+    TSubItemSource m_subItemSource;
     TViewStyle m_viewStyle = TViewStyle::vsIcon;
     TImageList* m_smallImages = nullptr;
     TImageList* m_largeImages = nullptr;

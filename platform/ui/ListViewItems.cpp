@@ -150,9 +150,12 @@ void TListItem::setCaption(const QString& caption) {
     d.reports.reportOne(this, TItemChange::ctText);
 }
 
-const QStringList& TListItem::SubItems() const {
-    static const QStringList none;
-    return m_subItems ? *m_subItems : none;
+QStringList TListItem::SubItems() const {
+    if (m_subItems)
+        return *m_subItems;
+    if (m_owner && m_owner->m_subItemSource)
+        return m_owner->m_subItemSource(this);
+    return {};
 }
 
 void TListItem::setSubItems(const QStringList& subItems) {

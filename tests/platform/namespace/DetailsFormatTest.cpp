@@ -34,7 +34,8 @@ TEST(DetailsFormat, FileTimesInLocalTimeAcrossMinutesAndTheClockChange) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(shellns::formatFileTime(fileTimeOf(row.unixSeconds)), QString::fromLatin1(row.text));
+        EXPECT_EQ(shellns::formatFileTime(fileTimeOf(row.unixSeconds)),
+                  QString::fromLatin1(row.text));
     }
     EXPECT_EQ(shellns::formatFileTime(0), QString()) << "no time";
 }

@@ -68,4 +68,35 @@ TEST_F(ListViewReportTest, StateChangedInsideABracketReachesQtWhenTheBracketEnds
     EXPECT_EQ(list.ItemFocused(), item(1));
 }
 
+// A list of many items keeps no texts per item: the sources make them when
+// the view or a caller asks, and an item's own text wins while it has one.
+TEST_F(ListViewReportTest, TextsComeFromTheSourcesUntilAnItemHasItsOwn) {
+    list.Columns().Add();
+    list.Columns().Add();
+    list.setCaptionSource(
+        [](const TListItem* item) { return QStringLiteral("Datei %1").arg(item->Index()); });
+    list.setSubItemSource([](const TListItem* item) {
+        return QStringList{QStringLiteral("%1 KB").arg(item->Index())};
+    });
+    list.Items().Add();
+    list.Items().Add();
+    const auto cell = [this](int row, int column) {
+        return view()->model()->index(row, column).data(Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(cell(1, 0), "Datei 1");
+    EXPECT_EQ(cell(1, 1), "1 KB");
+    EXPECT_EQ(list.FindCaption(-1, QStringLiteral("datei 1"), false, true, false), item(1));
+
+    item(1)->setCaption(QStringLiteral("eigen"));
+    item(1)->setSubItems({QStringLiteral("7 KB")});
+    EXPECT_EQ(cell(1, 0), "eigen");
+    EXPECT_EQ(cell(1, 1), "7 KB");
+    EXPECT_EQ(textReports[item(1)], 1);
+
+    item(1)->setCaption(QString()); // back to the source
+    EXPECT_EQ(item(1)->Caption(), "Datei 1");
+    item(0)->setCaption(QStringLiteral("Datei 0")); // what the source says: no change
+    EXPECT_EQ(textReports[item(0)], 0);
+}
+
 } // namespace
