@@ -9,5 +9,5 @@ dir=$(dirname "$0")
   'progress:Kopieren' 'replace:Ersetzen von Dateien bestätigen' \
   'delete:Löschen mehrerer Dateien bestätigen' 'error:Fehler beim Kopieren der Datei oder des Ordners' \
   'properties-file:Eigenschaften von Bericht' 'properties-folder:Eigenschaften von Projekte' \
-  'properties-drive:Eigenschaften von Lokaler'
-exec "$dir/menu_screenshots.sh" "$1" "$2" contextmenu contextmenu-top
+  'properties-drive:Eigenschaften von Lokaler' \
+  'contextmenu:Kontextmenü:around' 'contextmenu-top:Kontextmenü:around'
