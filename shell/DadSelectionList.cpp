@@ -7,7 +7,10 @@
 #include "shell/ShellUtils.h"
 
 #include <QScopeGuard>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,45 +104,55 @@ bool NormalizeSelectionPath(QString& path) {
 // ---- TDadFolderSizeThread ----
 
 void TDadFolderSizeThread::DoWork() {
-    QString path = bare(Path);
-    switch (kindOf(IsRootPath(path) ? path + kBackslash : path)) {
-    case Kind::Folder:
-        FolderCount = 1;
-        if (Recursive)
-            walk(path + kBackslash);
-        break;
-    case Kind::File:
-        Size += ownSize(path);
+    const QString path = bare(Path);
+    const kernel::HostPath host =
+        kernel::windowsToHost(IsRootPath(path) ? path + kBackslash : path);
+    struct stat st;
+    if (!host.found() || ::lstat(host.hostPath.constData(), &st) != 0)
+        return;
+    if (!S_ISDIR(st.st_mode)) {
+        Size += static_cast<std::uint64_t>(st.st_size);
         FileCount = 1;
-        break;
-    case Kind::None:
-        break;
+        return;
     }
+    FolderCount = 1;
+    if (Recursive)
+        walk(::open(host.hostPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-void TDadFolderSizeThread::walk(const QString& folder) {
-    kernel::ErrorModeScope errorMode(kernel::SEM_FAILCRITICALERRORS);
-    kernel::WIN32_FIND_DATAW data;
-    const kernel::HANDLE find = kernel::FindFirstFileW(folder + kStar, &data);
-    if (find == kernel::INVALID_HANDLE_VALUE)
+// The host folder is walked directly, relative to its open handle, as the
+// listing of the namespace would cost a path mapping and wide names per entry.
+// Links are looked at, never through: a link is a file of its own size.
+void TDadFolderSizeThread::walk(int folder) {
+    if (folder < 0)
         return;
-    do {
+    DIR* dir = ::fdopendir(folder);
+    if (!dir) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
         if (Aborted())
             break;
-        if (IsDotEntry(data.cFileName))
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        if (isFolderEntry(data)) {
+        bool isFolder = entry->d_type == DT_DIR;
+        struct stat st;
+        if (entry->d_type != DT_DIR) {
+            if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            isFolder = S_ISDIR(st.st_mode);
+        }
+        if (isFolder) {
             ++FolderCount;
-            walk(folder + data.cFileName + kBackslash);
+            walk(::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         } else {
-            // The find data of a link describe its target: count the link itself.
-            Size += (data.dwFileAttributes & kernel::FILE_ATTRIBUTE_REPARSE_POINT)
-                        ? ownSize(folder + data.cFileName)
-                        : data.fileSize();
+            Size += static_cast<std::uint64_t>(st.st_size);
             ++FileCount;
         }
-    } while (kernel::FindNextFileW(find, &data));
-    kernel::FindClose(find);
+    }
+    ::closedir(dir);
 }
 
 // ---- TDadBaseSelectionList ----

@@ -60,7 +60,8 @@ public:
     const bool Recursive;
 
 private:
-    void walk(const QString& folder);
+    // Takes the open folder handle and closes it.
+    void walk(int folder);
 };
 
 class TDadBaseSelectionList : public rtl::TComponent {
