@@ -7,6 +7,7 @@
 #include "shell/ShellUtils.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -340,9 +341,11 @@ void TDadSelectionList::sizeDone(TDadFolderSizeThread& item, unsigned generation
             m_fileCount += item.FileCount;
             m_folderCount += item.FolderCount;
         } else {
-            m_size -= item.Size;
-            m_fileCount -= item.FileCount;
-            m_folderCount -= item.FolderCount;
+            // A file that grew between its check and its uncheck takes out more
+            // than it brought: the totals stop at zero instead of wrapping.
+            m_size = item.Size > m_size ? 0 : m_size - item.Size;
+            m_fileCount = std::max(0, m_fileCount - item.FileCount);
+            m_folderCount = std::max(0, m_folderCount - item.FolderCount);
         }
         if (OnCompletedCalculateFiles)
             OnCompletedCalculateFiles(this);

@@ -329,4 +329,14 @@ TEST_F(SelectionList, ChangesReachTheLinkOutsideTheUpdateBracket) {
     EXPECT_EQ(totalsOf(copy), (Totals{50001, 2, 0}));
 }
 
+TEST_F(SelectionList, AFileThatGrewBeforeItsUncheckLeavesTheTotalsAtZero) {
+    TDadSelectionList list(&owner);
+    list.AddPath(path("dir\\a.txt"));
+    list.AddPath(path("other.txt"));
+    ASSERT_EQ(totalsOf(list), (Totals{50001, 2, 0}));
+    drive.makeFile("other.txt", QByteArray(60000, 'o'));
+    list.RemovePath(path("other.txt"));
+    EXPECT_TRUE(totalsBecome(list, {0, 1, 0}));
+}
+
 } // namespace
