@@ -314,11 +314,19 @@ void TMainForm::buildMenu() {
     // The active pane's thumbnail view, on and off; the check follows the pane.
     Miniaturansichten1 = item(options, QStringLiteral("Miniaturansichten"), "Miniaturansichten1");
     Miniaturansichten1->setCheckable(true);
+    // The active pane's check boxes, with the checked items' totals in its status line.
+    Kontrollkstchen1 = item(options, QStringLiteral("Kontrollkästchen"), "Kontrollkstchen1");
+    Kontrollkstchen1->setCheckable(true);
     QObject::connect(options, &QMenu::aboutToShow, this, [this] {
-        ui::guarded([this] { Miniaturansichten1->setChecked(activePaneList()->Thumbnails()); });
+        ui::guarded([this] {
+            Miniaturansichten1->setChecked(activePaneList()->Thumbnails());
+            Kontrollkstchen1->setChecked(activePaneList()->Checkboxes());
+        });
     });
     QObject::connect(Miniaturansichten1, &QAction::triggered, this,
                      [this] { ui::guarded([this] { Miniaturansichten1Click(); }); });
+    QObject::connect(Kontrollkstchen1, &QAction::triggered, this,
+                     [this] { ui::guarded([this] { Kontrollkstchen1Click(); }); });
 
     QMenu* right = bar->addMenu(QStringLiteral("Rechts"));
     Laufwerkwechseln2 = item(right, QStringLiteral("Laufwerk wechseln"), "Laufwerkwechseln2",

@@ -55,6 +55,8 @@ public:
     void FormClose();
     // Switches the active pane to the thumbnail view, or back to the view it had.
     void Miniaturansichten1Click();
+    // Switches the active pane's check boxes on or off.
+    void Kontrollkstchen1Click();
 
     // Pane control and navigation: each handler for the left pane, then its twin.
     void DadShellList1Enter();
@@ -143,6 +145,7 @@ public:
     QAction* Einstellungen1 = nullptr;
     QAction* berdasProgramm1 = nullptr;
     QAction* Miniaturansichten1 = nullptr;
+    QAction* Kontrollkstchen1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -163,6 +166,8 @@ private:
     void showDriveMenu(QToolButton* button, QMenu* menu);
     void filterPane(TDadShellList* pane);
     void updateLabelAndStatus(int paneIndex);
+    // With check boxes on: "n Dateien, n Ordner, size" of the pane's checked items.
+    QString checkedTotalsText(int paneIndex);
     void paneChanged(int paneIndex, ui::TListItem* changed);
     void selectFiles(int paneIndex, const QByteArray& masks);
     TDadShellList* activePane() const;

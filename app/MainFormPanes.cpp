@@ -315,7 +315,10 @@ void TMainForm::updateLabelAndStatus(int paneIndex) {
         text += "; " + kernel::wideToAnsi(
                            pane->ShellBrowser().GetDetailsText(shellns::kColumnModified, false));
     }
-    status->showMessage(kernel::displayText(kernel::ansiToWide(text)));
+    QString message = kernel::displayText(kernel::ansiToWide(text));
+    if (const QString totals = checkedTotalsText(paneIndex); !totals.isEmpty())
+        message += (message.isEmpty() ? QString() : QStringLiteral("; ")) + totals;
+    status->showMessage(message);
     m_statusItem[paneIndex] = first;
 }
 

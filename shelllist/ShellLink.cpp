@@ -3,7 +3,8 @@
 #include <QScopeGuard>
 #include <algorithm>
 
-TDadShellLink::TDadShellLink(rtl::TComponent* owner) : TDadBaseComponent(owner) {}
+TDadShellLink::TDadShellLink(rtl::TComponent* owner)
+    : TDadBaseComponent(owner), m_selectionList(std::make_unique<TDadSelectionList>(this)) {}
 
 TDadShellLink::~TDadShellLink() {
     // Each member leaves by itself (RemoveControl), from the last to the first.
@@ -73,6 +74,6 @@ void TDadShellLink::RefreshOthers(IDadShellControl* sender) {
     }
 }
 
-void TDadShellLink::setSelectionList(std::unique_ptr<IDadSelectionStates> list) {
+void TDadShellLink::setSelectionList(std::unique_ptr<TDadSelectionList> list) {
     m_selectionList = std::move(list);
 }

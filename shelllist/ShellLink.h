@@ -4,6 +4,7 @@
 // share one check-box selection list.
 
 #include "platform/namespace/IdList.h"
+#include "shell/DadSelectionList.h"
 #include "work/DadBaseComponent.h"
 
 #include <QString>
@@ -29,16 +30,7 @@ protected:
     ~IDadShellControl() = default;
 };
 
-// What the members read of the link's check-box selection list: the
-// selection state (1 not selectable, 2 selected, 3 not selected, 4 partly
-// selected) of an absolute id list.
-class IDadSelectionStates {
-public:
-    virtual ~IDadSelectionStates() = default;
-    virtual int SelectionStateOf(shellns::IdListSpan absolute) = 0;
-};
-
-class TDadShellLink : public TDadBaseComponent {
+class TDadShellLink : public TDadBaseComponent, public IDadSelectionListOwner {
 public:
     using TNotifyEvent = std::function<void(TDadShellLink* sender)>;
 
@@ -57,11 +49,12 @@ public:
     void FullRefreshOthers(IDadShellControl* sender);
     // With no sender, every member refreshes.
     void RefreshOthers(IDadShellControl* sender);
-    void RefreshAll() { RefreshOthers(nullptr); }
+    void RefreshAll() override { RefreshOthers(nullptr); }
 
-    // The check-box selection list, owned by the link (none until one is given).
-    IDadSelectionStates* SelectionList() const { return m_selectionList.get(); }
-    void setSelectionList(std::unique_ptr<IDadSelectionStates> list);
+    // The check-box selection list, owned by the link from its creation; tests
+    // may put another in its place.
+    TDadSelectionList* SelectionList() const { return m_selectionList.get(); }
+    void setSelectionList(std::unique_ptr<TDadSelectionList> list);
 
     bool AllowGoingUp() const { return m_allowGoingUp; }
     void setAllowGoingUp(bool value) { m_allowGoingUp = value; }
@@ -76,6 +69,6 @@ private:
 
     // Each member leaves the link when it is destroyed, so none dangles here.
     std::vector<IDadShellControl*> m_members;
-    std::unique_ptr<IDadSelectionStates> m_selectionList;
+    std::unique_ptr<TDadSelectionList> m_selectionList;
     bool m_allowGoingUp = true;
 };

@@ -385,6 +385,7 @@ void TDadShellList::AddShellItem(bool details) {
     auto* rec = new TDadShellListItem;
     rec->idList = m_browser.GetObjectIDList();
     item->setData(rec);
+    updateCheckState(item, *rec);
     // A single item's display name comes from its id list when asked; any
     // other keeps the browser's name.
     if (!shellns::isSingleSoundItem(rec->idList))
@@ -749,8 +750,6 @@ void TDadShellList::Refresh() {
         for (TListItem* item : changed)
             completeAgain(item);
 
-        IDadSelectionStates* states =
-            m_shellLink && m_checkboxes ? m_shellLink->SelectionList() : nullptr;
         for (int i = 0; i < Items().Count();) {
             TListItem* item = Items()[i];
             const TDadShellListItem* rec = record(item);
@@ -758,9 +757,7 @@ void TDadShellList::Refresh() {
                 ++i;
                 continue;
             }
-            if (states)
-                item->setStateIndex(
-                    states->SelectionStateOf(ConcatIDLists(FolderIdList(), rec->idList)) & 0x7F);
+            updateCheckState(item, *rec);
             if (rec->seen) {
                 ++i;
                 continue;

@@ -8,6 +8,7 @@
 #include "shell/DadSystemImageList.h"
 #include "shell/ShellBrowser.h"
 #include "shelllist/PaneSorter.h"
+#include "shelllist/SelectionStateImages.h"
 #include "shelllist/ShellLink.h"
 #include "shelllist/ShellListItem.h"
 #include "work/ShellChangeNotifier.h"
@@ -123,7 +124,8 @@ public:
     bool UseSystemFont() const { return m_useSystemFont; }
     void setUseSystemFont(bool value) { m_useSystemFont = value; }
     bool Checkboxes() const { return m_checkboxes; }
-    void setCheckboxes(bool value) { m_checkboxes = value; }
+    // Needs a ShellLink: set on without one, it stays off.
+    void setCheckboxes(bool value);
     bool OleDragDrop() const { return m_oleDragDrop; }
     void setOleDragDrop(bool value) { m_oleDragDrop = value; }
     bool ShellContextMenu() const { return m_shellContextMenu; }
@@ -135,6 +137,12 @@ public:
     TDadShellLink* ShellLink() const override { return m_shellLink; }
 
     // Operations.
+    // Advances the item's check box: a checked item (or one inside a checked
+    // folder) is taken out of the link's selection, any other put in.
+    void ToggleCheck(ui::TListItem* item);
+    // After ToggleCheck: the item's index and path and its new check state.
+    std::function<void(TDadShellList*, int index, const QString& path, TDadSelectionState state)>
+        OnCheckStateChanged;
     rtl::TStringList& SelectedFiles();
     void FullRefresh() override;
     // The items made to match a new enumeration of the folder, without
@@ -226,6 +234,8 @@ protected:
     void changeReported(TNotificationEvent event, IdListSpan item);
     void refreshTimerFired();
     void completeAgain(ui::TListItem* item);
+    // The item's check state from the link's selection list, when check boxes are on.
+    void updateCheckState(ui::TListItem* item, const TDadShellListItem& rec);
     bool allowsGoingUp() const { return !m_shellLink || m_shellLink->AllowGoingUp(); }
 
 private:
@@ -272,6 +282,7 @@ private:
     bool m_showOverlayIcons = true;
     bool m_useSystemFont = true;
     bool m_checkboxes = false;
+    std::unique_ptr<ui::TImageList> m_checkStateImages;
     bool m_oleDragDrop = true;
     bool m_shellContextMenu = true;
 

@@ -393,6 +393,32 @@ void TListView::Impl::dragStarted(int row) {
         guarded([&] { handler(q, item); });
 }
 
+bool TListView::Impl::stateImageClicked(int row, QPoint pos) {
+    const Entry entry(*this);
+    TListItem* item = model->itemAt(row);
+    const TImageList* states = q->StateImages();
+    if (!item || !states || item->StateIndex() < 0 || array.rowsStale())
+        return false;
+    const listview::ViewLayout& current = layout();
+    QAbstractItemView* view = current.view();
+    const QModelIndex index = model->indexOf(item);
+    const QRect rect = view->visualRect(index);
+    if (!rect.contains(pos))
+        return false;
+    ++model->measuring;
+    QStyleOptionViewItem option = current.access().itemOption();
+    option.rect = rect;
+    option = current.delegate()->itemOption(option, index);
+    --model->measuring;
+    const QRect icon =
+        view->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, view);
+    if (pos.x() >= icon.left() || pos.y() <= icon.bottom() - states->Height())
+        return false;
+    if (const auto handler = q->OnStateImageClick)
+        guarded([&] { handler(q, item); });
+    return true;
+}
+
 // OnEnter and OnExit follow the keyboard focus into and out of the control;
 // a window losing activation moves nothing.
 void TListView::Impl::onFocusChanged(QWidget* now) {

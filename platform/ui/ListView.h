@@ -266,6 +266,9 @@ public:
     // Custom-draw colour of an item's text; the handler may change the colour.
     std::function<void(TListView*, TListItem*, QColor& textColor)> OnCustomDrawItem;
     std::function<void(TListView*)> OnDblClick; // anywhere in the control
+    // A left click on an item's state image: left of its icon, no higher than
+    // the state image above the icon's bottom edge. It selects nothing.
+    std::function<void(TListView*, TListItem*)> OnStateImageClick;
     // Key down: Windows virtual-key code by reference (set 0 to consume), shift state.
     std::function<void(TListView*, TVirtualKey& key, TShiftState shift)> OnKeyDown;
     // Character stage, derived from the original key (Enter gives 13); by

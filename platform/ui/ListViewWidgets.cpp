@@ -139,6 +139,18 @@ void ListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& view
         }
     }
     style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
+    if (!m_report && m_model->viewStyle() == TViewStyle::vsIcon && m_model->stateImages() &&
+        index.column() == 0) {
+        const QPixmap state = index.data(StateImageRole).value<QPixmap>();
+        if (!state.isNull()) {
+            const QRect icon =
+                style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, widget);
+            const QSize size = logicalSize(state);
+            painter->drawPixmap(
+                QRect(QPoint(icon.left() - size.width(), icon.bottom() + 1 - size.height()), size),
+                state);
+        }
+    }
     if (index.column() == 0) {
         QPixmap overlay = index.data(OverlayImageRole).value<QPixmap>();
         if (!overlay.isNull()) {

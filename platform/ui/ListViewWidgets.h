@@ -33,6 +33,9 @@ public:
     virtual void userAction(const std::function<void()>& action) = 0;
     virtual void doubleClicked() = 0;
     virtual void dragStarted(int row) = 0;
+    // A left click at pos (viewport coordinates) in the row: true when it was
+    // on the item's state image and was reported as such.
+    virtual bool stateImageClicked(int row, QPoint pos) = 0;
     // The background image, painted on the viewport before the items.
     virtual bool hasBackground() const = 0;
     virtual void paintBackground(QPainter& painter, const QRect& area) = 0;
@@ -107,6 +110,12 @@ protected:
                 m_pressButton == Qt::LeftButton || m_pressButton == Qt::RightButton;
             m_pressIndex = dragButton ? QPersistentModelIndex(this->indexAt(m_pressPos))
                                       : QPersistentModelIndex();
+            if (m_pressButton == Qt::LeftButton && m_pressIndex.isValid() &&
+                m_host->stateImageClicked(m_pressIndex.row(), m_pressPos)) {
+                // A click on the check box changes no selection.
+                m_pressIndex = QPersistentModelIndex();
+                return true;
+            }
             return userEvent(event);
         }
         case QEvent::MouseMove: {
@@ -137,12 +146,21 @@ protected:
                 return true;
             }
             return userEvent(event);
-        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint pos = mouse->position().toPoint();
+            const QModelIndex index = this->indexAt(pos);
+            // The second click of a double-click on a check box is one more
+            // click on it, not an open.
+            if (mouse->button() == Qt::LeftButton && index.isValid() &&
+                m_host->stateImageClicked(index.row(), pos))
+                return true;
             userEvent(event);
             // Only the left button's double-click opens.
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            if (mouse->button() == Qt::LeftButton)
                 m_host->doubleClicked();
             return true;
+        }
         default:
             return Base::viewportEvent(event);
         }
@@ -189,9 +207,10 @@ protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };
 
-// Draws an item: the state image left of the icon (report, list and small
-// icons), the overlay over the icon, cut items faded, drop targets
-// highlighted, the custom-draw text colour; sizes are uniform per style.
+// Draws an item: the state image left of the icon (in the icon view at the
+// icon's lower left, in the others in a room of its own), the overlay over
+// the icon, cut items faded, drop targets highlighted, the custom-draw text
+// colour; sizes are uniform per style.
 class ListItemDelegate : public QStyledItemDelegate {
 public:
     ListItemDelegate(ListViewModel* model, bool report, QObject* parent);

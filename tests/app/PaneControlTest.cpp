@@ -6,11 +6,13 @@
 #include "support/ModalResponder.h"
 #include "support/QtPrinters.h"
 #include "support/TempDrive.h"
+#include "work/ThreadPool.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -417,7 +419,7 @@ TEST_F(PaneControl, ThumbnailsSwitchTheActivePaneAndBack) {
         if (menu->text() == QStringLiteral("Optionen"))
             options = menu->menu();
     ASSERT_TRUE(options);
-    EXPECT_EQ(options->actions().back(), thumbnails);
+    EXPECT_EQ(options->actions().at(options->actions().size() - 2), thumbnails);
 
     form->findChild<QAction*>(QStringLiteral("EinfacheListe2"))->trigger();
     focusIn(right());
@@ -440,3 +442,46 @@ TEST_F(PaneControl, ThumbnailsSwitchTheActivePaneAndBack) {
 }
 
 } // namespace
+
+TEST_F(PaneControl, CheckBoxesOfTheActivePaneShowTheCheckedTotals) {
+    work::CreateThreadPools();
+    const auto pools = qScopeGuard([] { work::DestroyThreadPools(); });
+    QAction* checkboxes = form->findChild<QAction*>(QStringLiteral("Kontrollkstchen1"));
+    ASSERT_TRUE(checkboxes);
+    EXPECT_EQ(checkboxes->text(), QStringLiteral("Kontrollkästchen"));
+    EXPECT_FALSE(checkboxes->isChecked());
+    EXPECT_FALSE(left()->Checkboxes());
+    QMenu* options = nullptr;
+    for (QAction* menu : form->menuBar()->actions())
+        if (menu->text() == QStringLiteral("Optionen"))
+            options = menu->menu();
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->actions().back(), checkboxes);
+
+    left()->setPath(QStringLiteral("C:\\dir"));
+    focusIn(left());
+    checkboxes->trigger();
+    ASSERT_TRUE(left()->Checkboxes());
+    EXPECT_FALSE(right()->Checkboxes());
+    EXPECT_TRUE(checkboxes->isChecked());
+    selectOnly(left(), {QStringLiteral("b.txt")});
+    EXPECT_TRUE(form->StatusBar2->currentMessage().endsWith(
+        QStringLiteral("; 0 Dateien, 0 Ordner, 0 Bytes")))
+        << form->StatusBar2->currentMessage().toStdString();
+
+    left()->ToggleCheck(item(left(), QStringLiteral("a.txt")));
+    EXPECT_TRUE(form->StatusBar2->currentMessage().endsWith(
+        QStringLiteral("; 1 Dateien, 0 Ordner, 5 Bytes")))
+        << form->StatusBar2->currentMessage().toStdString();
+    // A folder's sum comes from the folder-size pool.
+    left()->ToggleCheck(item(left(), QStringLiteral("sub")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return form->StatusBar2->currentMessage().endsWith(
+            QStringLiteral("; 2 Dateien, 1 Ordner, 5 Bytes"));
+    })) << form->StatusBar2->currentMessage().toStdString();
+
+    checkboxes->trigger();
+    EXPECT_FALSE(left()->Checkboxes());
+    EXPECT_FALSE(form->StatusBar2->currentMessage().contains(QStringLiteral("Dateien")));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+}

@@ -272,7 +272,8 @@ TEST_F(AutoRefresh, AChangedFileShowsItsNewSizeAndKeepsItsSelection) {
 }
 
 TEST_F(AutoRefresh, CheckStatesComeFromTheLinksSelectionList) {
-    struct States : IDadSelectionStates {
+    struct States : TDadSelectionList {
+        States() : TDadSelectionList(nullptr) {}
         int SelectionStateOf(shellns::IdListSpan absolute) override {
             QString path;
             shellns::SHGetPathFromIDListW(absolute, &path);

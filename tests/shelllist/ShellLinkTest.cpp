@@ -78,7 +78,8 @@ TEST_F(LinkTest, MembersAreHeldOnceInJoiningOrder) {
     EXPECT_EQ(link.Version(), QStringLiteral("TDadShellLink V5.4"));
     EXPECT_TRUE(link.Enabled());
     EXPECT_TRUE(link.AllowGoingUp());
-    EXPECT_EQ(link.SelectionList(), nullptr);
+    ASSERT_NE(link.SelectionList(), nullptr);
+    EXPECT_TRUE(link.SelectionList()->Paths().isEmpty());
 }
 
 TEST_F(LinkTest, BroadcastsReachEveryOtherMemberInOrderWithoutEcho) {

@@ -103,6 +103,7 @@ struct TListView::Impl : QObject, ListViewHost {
     void userAction(const std::function<void()>& action) override;
     void doubleClicked() override;
     void dragStarted(int row) override;
+    bool stateImageClicked(int row, QPoint pos) override;
     bool hasBackground() const override { return !backgroundPixmap.isNull(); }
     void paintBackground(QPainter& painter, const QRect& area) override;
     bool scrollLocked() const override { return echo.scrollLock > 0; }
