@@ -990,26 +990,6 @@ int TDadShellList::ChangeFolderAndSelect(IdListSpan folder, IdListSpan item) {
     return SelectByIdList(item);
 }
 
-bool TDadShellList::InvokeVerb(const QByteArray& verb) {
-    if (OnInvokeVerb)
-        OnInvokeVerb(this, verb, SelectedFiles().strings());
-    if (verb != "default" || SelCount() != 1)
-        return false;
-    const TDadShellListItem* rec = record(Selected());
-    if (!rec)
-        return false;
-    if (rec->parentEntry)
-        return GoUp();
-    m_browser.SetObjectIDList(rec->idList);
-    if (!m_browser.IsFolder())
-        return false;
-    // A link to a folder is a folder here: entering it follows the link.
-    m_browser.EnterFolder();
-    folderChanged();
-    FullRefresh();
-    return true;
-}
-
 QString TDadShellList::ItemPath(TListItem* item) {
     TDadShellListItem* rec = record(item);
     if (!rec)

@@ -355,6 +355,8 @@ bool TListView::Impl::editCaption(TListItem* item) {
         if (!allow || array.generation() != before)
             return false;
     }
+    if (!q->CanEdit(item))
+        return false;
     const QModelIndex index = model->indexOf(item);
     if (!index.isValid())
         return false;
@@ -632,6 +634,21 @@ TListItem* TListView::FindCaption(int start, const QString& text, bool partial, 
             return item;
     }
     return nullptr;
+}
+
+void TListView::KeyDownStage(TVirtualKey&, TShiftState) {}
+
+void TListView::KeyPressStage(QChar&) {}
+
+bool TListView::CanEdit(TListItem*) {
+    return true;
+}
+
+void TListView::Edited(TListItem* item, QString& text) {
+    if (const auto handler = OnEdited)
+        handler(this, item, text);
+    if (d->model->editingItem() == item) // else the handler removed the item
+        item->setCaption(text);
 }
 
 bool TListView::IsEditing() const {

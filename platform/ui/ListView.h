@@ -34,8 +34,9 @@ namespace ui {
 class TListView;
 class ListViewModel; // the Qt model behind the control (ListViewModel.h)
 namespace listview {
-class ItemArray; // the array as the control's pieces see it (listview/ItemArray.h)
-}
+class ItemArray;  // the array as the control's pieces see it (listview/ItemArray.h)
+struct KeyStages; // the key handling's door to the control's own stages
+} // namespace listview
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 enum class TItemChange { ctText, ctImage, ctState };
@@ -276,6 +277,19 @@ public:
     std::function<void(TListView*)> OnMouseLeave;
 
 protected:
+    // The control's own stages, for a derived control. KeyDownStage gets the
+    // key that OnKeyDown left (not 0), before Qt's navigation sees it; set it
+    // 0 to consume it. KeyPressStage gets the character that OnKeyPress left.
+    virtual void KeyDownStage(TVirtualKey& key, TShiftState shift);
+    virtual void KeyPressStage(QChar& key);
+    // Whether the caption of `item` may be edited (ReadOnly off and OnEditing
+    // allowing it were asked before).
+    virtual bool CanEdit(TListItem* item);
+    // The end of an edit with a new text: fires OnEdited, which may change the
+    // text, then the text becomes the caption. A derived control that keeps
+    // the item calls this first.
+    virtual void Edited(TListItem* item, QString& text);
+
     bool isWindowed() const override { return true; }
     kernel::HWND windowHandle() const override;
 
@@ -284,6 +298,7 @@ private:
     friend class TListItems;
     friend class TListColumns;
     friend class ListViewModel;
+    friend struct listview::KeyStages;
     struct Impl;
     std::unique_ptr<Impl> d;
 
