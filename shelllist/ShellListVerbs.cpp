@@ -146,7 +146,6 @@ bool TDadShellList::PasteIntoFolder(const QByteArray& verb) {
         // verb acts on the folder itself, whatever is selected.
         TShellBrowser browser;
         browser.SelectIDList(FolderIdList());
-        browser.GoToParent();
         browser.setShowErrorMessages(ShowErrorMessages());
         result = browser.ExecuteVerb(verb);
     }
