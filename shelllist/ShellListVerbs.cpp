@@ -262,6 +262,27 @@ QPoint TDadShellList::selectionCorner(TListItem* item) {
     return mapToGlobal(item->DisplayRect(ui::TDisplayCode::drSelectBounds).bottomRight());
 }
 
+void TDadShellList::ContextMenuStage(bool fromKeyboard, QPoint at) {
+    TListItem* item = nullptr;
+    QPoint point(1, 1);
+    if (fromKeyboard) {
+        item = Selected();
+        if (item)
+            point = selectionCorner(item);
+    } else {
+        item = GetItemAt(at.x(), at.y());
+        point = mapToGlobal(at);
+    }
+    if (!item) {
+        if (m_backgroundPopupMenu)
+            m_backgroundPopupMenu->Popup(point.x(), point.y());
+    } else if (ShellContextMenu()) {
+        ShowShellContextMenu(point);
+    } else if (m_popupMenu) {
+        m_popupMenu->Popup(point.x(), point.y());
+    }
+}
+
 // ---- Renaming in place -----------------------------------------------------------
 
 bool TDadShellList::CanEdit(TListItem* item) {

@@ -387,6 +387,23 @@ void TListView::Impl::doubleClicked() {
         guarded([&] { handler(q); });
 }
 
+void TListView::Impl::mouseReleased(const QMouseEvent* event, QPoint viewportPos) {
+    const Entry entry(*this);
+    const auto handler = q->OnMouseUp;
+    if (!handler)
+        return;
+    const QPoint at = currentView()->viewport()->mapTo(q, viewportPos);
+    const Qt::MouseButton button = event->button();
+    const TShiftState shift = shiftStateOf(event->modifiers());
+    guarded([&] { handler(q, button, shift, at.x(), at.y()); });
+}
+
+void TListView::Impl::contextMenuRequested(bool fromKeyboard, QPoint viewportPos) {
+    const Entry entry(*this);
+    const QPoint at = fromKeyboard ? QPoint() : currentView()->viewport()->mapTo(q, viewportPos);
+    guarded([&] { q->ContextMenuStage(fromKeyboard, at); });
+}
+
 void TListView::Impl::dragStarted(int row) {
     const Entry entry(*this);
     const auto handler = q->OnBeginDrag;
@@ -639,6 +656,8 @@ TListItem* TListView::FindCaption(int start, const QString& text, bool partial, 
 void TListView::KeyDownStage(TVirtualKey&, TShiftState) {}
 
 void TListView::KeyPressStage(QChar&) {}
+
+void TListView::ContextMenuStage(bool, QPoint) {}
 
 bool TListView::CanEdit(TListItem*) {
     return true;

@@ -270,6 +270,8 @@ public:
     std::function<void(TListView*, TListItem*, bool& allowEdit)> OnEditing;
     std::function<void(TListView*, TListItem*, QString& text)> OnEdited;
     std::function<void(TListView*, TListItem*)> OnBeginDrag;
+    // A mouse button released over the items, at a position in the control's coordinates.
+    std::function<void(TListView*, Qt::MouseButton, TShiftState, int x, int y)> OnMouseUp;
     std::function<void(TListView*, TListItem*)> OnDeletion; // before an item goes
     std::function<void(TListView*)> OnEnter;
     std::function<void(TListView*)> OnExit;
@@ -282,6 +284,9 @@ protected:
     // 0 to consume it. KeyPressStage gets the character that OnKeyPress left.
     virtual void KeyDownStage(TVirtualKey& key, TShiftState shift);
     virtual void KeyPressStage(QChar& key);
+    // The context menu asked for, from the keyboard or by the mouse at a
+    // position in the control's coordinates; the control shows none itself.
+    virtual void ContextMenuStage(bool fromKeyboard, QPoint at);
     // Whether the caption of `item` may be edited (ReadOnly off and OnEditing
     // allowing it were asked before).
     virtual bool CanEdit(TListItem* item);

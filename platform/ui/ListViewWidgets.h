@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QListView>
 #include <QMouseEvent>
@@ -32,6 +33,11 @@ public:
     // are reported once per item when it returns.
     virtual void userAction(const std::function<void()>& action) = 0;
     virtual void doubleClicked() = 0;
+    // A mouse button released over the viewport, after Qt's handling.
+    virtual void mouseReleased(const QMouseEvent* event, QPoint viewportPos) = 0;
+    // The context menu asked for: from the keyboard, or by the mouse at a
+    // viewport position.
+    virtual void contextMenuRequested(bool fromKeyboard, QPoint viewportPos) = 0;
     virtual void dragStarted(int row) = 0;
     // The background image, painted on the viewport before the items.
     virtual bool hasBackground() const = 0;
@@ -130,13 +136,17 @@ protected:
             }
             return userEvent(event);
         }
-        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonRelease: {
             m_pressIndex = QPersistentModelIndex();
             if (m_dragReported) {
                 m_dragReported = false;
                 return true;
             }
-            return userEvent(event);
+            const bool handled = userEvent(event);
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            m_host->mouseReleased(mouse, mouse->position().toPoint());
+            return handled;
+        }
         case QEvent::MouseButtonDblClick:
             userEvent(event);
             // Only the left button's double-click opens.
@@ -146,6 +156,12 @@ protected:
         default:
             return Base::viewportEvent(event);
         }
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+        m_host->contextMenuRequested(keyboard, keyboard ? QPoint() : event->pos());
+        event->accept();
     }
 
     void paintEvent(QPaintEvent* event) override {

@@ -302,4 +302,54 @@ TEST_F(Interaction, ADeleteChosenFromTheMenuIsReported) {
     EXPECT_EQ(operations[0].files, QStringList{QStringLiteral("C:\\docs\\b.txt")});
 }
 
+// The context menu of the window: by the keyboard for the selection, by the
+// mouse for the item under it, the background menu on empty space.
+TEST_F(Interaction, TheContextMenuFromKeyboardAndMouse) {
+    pane.setViewStyle(ui::TViewStyle::vsIcon);
+    QWidget* view = pane.focusWidget();
+    QWidget* viewport = view->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
+    ASSERT_NE(viewport, nullptr);
+    const auto rightClick = [&](QPoint inPane) {
+        const QPoint inViewport = viewport->mapFrom(&pane, inPane);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, inViewport,
+                                viewport->mapToGlobal(inViewport));
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    const QPoint empty(pane.width() - 20, pane.height() - 20);
+    ASSERT_EQ(pane.GetItemAt(empty.x(), empty.y()), nullptr);
+
+    rightClick(empty); // no background menu: nothing
+    EXPECT_EQ(menu.shownCount, 0);
+
+    ui::TPopupMenu background;
+    int backgroundShown = 0;
+    background.OnPopup = [&](ui::TPopupMenu*) { ++backgroundShown; };
+    background.Items().Add(QStringLiteral("Neu"));
+    pane.setBackgroundPopupMenu(&background);
+    rightClick(empty);
+    EXPECT_EQ(backgroundShown, 1);
+    EXPECT_EQ(menu.shown, QStringList{QStringLiteral("Neu")});
+
+    select({QStringLiteral("a.txt")});
+    menu.shownCount = 0;
+    rightClick(itemNamed(QStringLiteral("a.txt"))->DisplayRect(ui::TDisplayCode::drIcon).center());
+    EXPECT_EQ(menu.shownCount, 1);
+    EXPECT_TRUE(menu.shown.contains(QStringLiteral("Eigenschaften")));
+
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), view->mapToGlobal(QPoint()));
+    QCoreApplication::sendEvent(view, &key);
+    EXPECT_EQ(menu.shownCount, 2);
+    EXPECT_EQ(backgroundShown, 1);
+
+    // With the shell's menu off, the application's own menu of the item.
+    ui::TPopupMenu own;
+    own.Items().Add(QStringLiteral("Eigenes"));
+    pane.setPopupMenu(&own);
+    pane.setShellContextMenu(false);
+    QCoreApplication::sendEvent(view, &key);
+    EXPECT_EQ(menu.shown, QStringList{QStringLiteral("Eigenes")});
+    pane.setBackgroundPopupMenu(nullptr);
+    pane.setPopupMenu(nullptr);
+}
+
 } // namespace

@@ -102,6 +102,8 @@ struct TListView::Impl : QObject, ListViewHost {
     void keyPressed(ListViewAccess& view, QKeyEvent* event) override;
     void userAction(const std::function<void()>& action) override;
     void doubleClicked() override;
+    void mouseReleased(const QMouseEvent* event, QPoint viewportPos) override;
+    void contextMenuRequested(bool fromKeyboard, QPoint viewportPos) override;
     void dragStarted(int row) override;
     bool hasBackground() const override { return !backgroundPixmap.isNull(); }
     void paintBackground(QPainter& painter, const QRect& area) override;
