@@ -107,6 +107,15 @@ TListView::Impl::Impl(TListView* control)
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         connect(app, &QApplication::focusChanged, this,
                 [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+    labelEditTimer.setSingleShot(true);
+    connect(&labelEditTimer, &QTimer::timeout, this, [this] {
+        const Entry entry(*this);
+        TListItem* item = model->itemAt(labelEditRow);
+        // Still there, still alone selected: a stale row or a new selection ends it.
+        if (item && item == labelEditItem && item->Selected() && q->SelCount() == 1)
+            guarded([&] { editCaption(item); });
+        labelEditItem = nullptr;
+    });
     control->installEventFilter(this);
     header->viewport()->installEventFilter(this);
 
@@ -118,6 +127,7 @@ TListView::Impl::Impl(TListView* control)
 
 // Takes the views down while the items, the model and the control still exist.
 void TListView::Impl::teardown() {
+    labelEditTimer.stop();
     if (auto* app = QCoreApplication::instance())
         disconnect(app, nullptr, this, nullptr);
     disconnect(qtSelection, nullptr, this, nullptr);
@@ -383,6 +393,7 @@ void TListView::Impl::keyPressed(ListViewAccess& view, QKeyEvent* event) {
 
 void TListView::Impl::doubleClicked() {
     const Entry entry(*this);
+    labelEditTimer.stop();
     if (const auto handler = q->OnDblClick)
         guarded([&] { handler(q); });
 }
@@ -396,6 +407,19 @@ void TListView::Impl::mouseReleased(const QMouseEvent* event, QPoint viewportPos
     const Qt::MouseButton button = event->button();
     const TShiftState shift = shiftStateOf(event->modifiers());
     guarded([&] { handler(q, button, shift, at.x(), at.y()); });
+}
+
+void TListView::Impl::selectedItemClicked(int row, QPoint viewportPos) {
+    const Entry entry(*this);
+    TListItem* item = model->itemAt(row);
+    if (!item || q->m_readOnly || model->editingItem())
+        return;
+    const QPoint at = currentView()->viewport()->mapTo(q, viewportPos);
+    if (!displayRect(item, TDisplayCode::drLabel).contains(at))
+        return;
+    labelEditItem = item;
+    labelEditRow = row;
+    labelEditTimer.start(QApplication::doubleClickInterval());
 }
 
 void TListView::Impl::contextMenuRequested(bool fromKeyboard, QPoint viewportPos) {

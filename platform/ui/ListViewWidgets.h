@@ -33,6 +33,9 @@ public:
     // are reported once per item when it returns.
     virtual void userAction(const std::function<void()>& action) = 0;
     virtual void doubleClicked() = 0;
+    // A left click without modifiers on the item that was already the only
+    // selected one (the start of an edit of its label).
+    virtual void selectedItemClicked(int row, QPoint viewportPos) = 0;
     // A mouse button released over the viewport, after Qt's handling.
     virtual void mouseReleased(const QMouseEvent* event, QPoint viewportPos) = 0;
     // The context menu asked for: from the keyboard, or by the mouse at a
@@ -113,6 +116,10 @@ protected:
                 m_pressButton == Qt::LeftButton || m_pressButton == Qt::RightButton;
             m_pressIndex = dragButton ? QPersistentModelIndex(this->indexAt(m_pressPos))
                                       : QPersistentModelIndex();
+            m_pressOnSelected = m_pressButton == Qt::LeftButton &&
+                                mouse->modifiers() == Qt::NoModifier && m_pressIndex.isValid() &&
+                                this->selectionModel()->selectedRows().size() == 1 &&
+                                this->selectionModel()->isRowSelected(m_pressIndex.row());
             return userEvent(event);
         }
         case QEvent::MouseMove: {
@@ -137,14 +144,23 @@ protected:
             return userEvent(event);
         }
         case QEvent::MouseButtonRelease: {
+            const QPersistentModelIndex pressed = m_pressIndex;
+            const bool onSelected = m_pressOnSelected;
             m_pressIndex = QPersistentModelIndex();
+            m_pressOnSelected = false;
             if (m_dragReported) {
                 m_dragReported = false;
                 return true;
             }
             const bool handled = userEvent(event);
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            m_host->mouseReleased(mouse, mouse->position().toPoint());
+            const QPoint at = mouse->position().toPoint();
+            const bool clickedSelected = onSelected && pressed.isValid() &&
+                                         mouse->button() == Qt::LeftButton &&
+                                         this->indexAt(at) == pressed;
+            m_host->mouseReleased(mouse, at);
+            if (clickedSelected && pressed.isValid())
+                m_host->selectedItemClicked(pressed.row(), at);
             return handled;
         }
         case QEvent::MouseButtonDblClick:
@@ -191,6 +207,7 @@ private:
     QPoint m_pressPos;
     Qt::MouseButton m_pressButton = Qt::NoButton;
     bool m_dragReported = false;
+    bool m_pressOnSelected = false;
 };
 
 using ReportView = HostedView<QTreeView>;
