@@ -225,6 +225,7 @@ protected:
     void KeyDownStage(ui::TVirtualKey& key, ui::TShiftState shift) override;
     void KeyPressStage(QChar& key) override;
     void ContextMenuStage(bool fromKeyboard, QPoint at) override;
+    void DblClickStage(QPoint at) override;
     bool CanEdit(ui::TListItem* item) override;
     void Edited(ui::TListItem* item, QString& text) override;
     void prepareRename();

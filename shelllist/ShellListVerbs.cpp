@@ -283,6 +283,14 @@ void TDadShellList::ContextMenuStage(bool fromKeyboard, QPoint at) {
     }
 }
 
+void TDadShellList::DblClickStage(QPoint at) {
+    // Only on the selected item: a double-click that changed the selection
+    // to nothing, or onto another item, opens nothing.
+    TListItem* item = GetItemAt(at.x(), at.y());
+    if (item && item == Selected())
+        InvokeVerb("default");
+}
+
 // ---- Renaming in place -----------------------------------------------------------
 
 bool TDadShellList::CanEdit(TListItem* item) {

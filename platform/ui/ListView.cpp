@@ -391,11 +391,15 @@ void TListView::Impl::keyPressed(ListViewAccess& view, QKeyEvent* event) {
     listview::handleKey(q, *this, view, event);
 }
 
-void TListView::Impl::doubleClicked() {
+void TListView::Impl::doubleClicked(QPoint viewportPos) {
     const Entry entry(*this);
     labelEditTimer.stop();
-    if (const auto handler = q->OnDblClick)
+    if (const auto handler = q->OnDblClick) {
         guarded([&] { handler(q); });
+        return;
+    }
+    const QPoint at = currentView()->viewport()->mapTo(q, viewportPos);
+    guarded([&] { q->DblClickStage(at); });
 }
 
 void TListView::Impl::mouseReleased(const QMouseEvent* event, QPoint viewportPos) {
@@ -682,6 +686,8 @@ void TListView::KeyDownStage(TVirtualKey&, TShiftState) {}
 void TListView::KeyPressStage(QChar&) {}
 
 void TListView::ContextMenuStage(bool, QPoint) {}
+
+void TListView::DblClickStage(QPoint) {}
 
 bool TListView::CanEdit(TListItem*) {
     return true;

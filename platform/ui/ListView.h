@@ -287,6 +287,9 @@ protected:
     // The context menu asked for, from the keyboard or by the mouse at a
     // position in the control's coordinates; the control shows none itself.
     virtual void ContextMenuStage(bool fromKeyboard, QPoint at);
+    // A left double-click at a position in the control's coordinates, when
+    // OnDblClick is not assigned.
+    virtual void DblClickStage(QPoint at);
     // Whether the caption of `item` may be edited (ReadOnly off and OnEditing
     // allowing it were asked before).
     virtual bool CanEdit(TListItem* item);

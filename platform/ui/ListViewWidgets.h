@@ -32,7 +32,8 @@ public:
     // Runs Qt's own handling of user input; the item state changes it makes
     // are reported once per item when it returns.
     virtual void userAction(const std::function<void()>& action) = 0;
-    virtual void doubleClicked() = 0;
+    // A left double-click at a viewport position.
+    virtual void doubleClicked(QPoint viewportPos) = 0;
     // A left click without modifiers on the item that was already the only
     // selected one (the start of an edit of its label).
     virtual void selectedItemClicked(int row, QPoint viewportPos) = 0;
@@ -167,7 +168,7 @@ protected:
             userEvent(event);
             // Only the left button's double-click opens.
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                m_host->doubleClicked();
+                m_host->doubleClicked(static_cast<QMouseEvent*>(event)->position().toPoint());
             return true;
         default:
             return Base::viewportEvent(event);

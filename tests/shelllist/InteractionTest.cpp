@@ -352,4 +352,26 @@ TEST_F(Interaction, TheContextMenuFromKeyboardAndMouse) {
     pane.setPopupMenu(nullptr);
 }
 
+TEST_F(Interaction, ADoubleClickOnTheSelectedItemOpensItUnlessTheOwnerTakesDoubleClicks) {
+    select({QStringLiteral("sub")});
+    QWidget* viewport =
+        pane.focusWidget()->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
+    ASSERT_NE(viewport, nullptr);
+    const auto doubleClick = [&](const QString& caption) {
+        QTest::mouseDClick(
+            viewport, Qt::LeftButton, Qt::NoModifier,
+            viewport->mapFrom(&pane,
+                              itemNamed(caption)->DisplayRect(ui::TDisplayCode::drLabel).center()));
+    };
+    int ownerDoubleClicks = 0;
+    pane.OnDblClick = [&](ui::TListView*) { ++ownerDoubleClicks; };
+    doubleClick(QStringLiteral("sub"));
+    EXPECT_EQ(ownerDoubleClicks, 1);
+    EXPECT_EQ(pane.Path(), QStringLiteral("C:\\docs\\"));
+
+    pane.OnDblClick = nullptr;
+    doubleClick(QStringLiteral("sub"));
+    EXPECT_EQ(pane.Path(), QStringLiteral("C:\\docs\\sub\\"));
+}
+
 } // namespace

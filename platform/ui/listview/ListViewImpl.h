@@ -102,7 +102,7 @@ struct TListView::Impl : QObject, ListViewHost {
     // ListViewHost
     void keyPressed(ListViewAccess& view, QKeyEvent* event) override;
     void userAction(const std::function<void()>& action) override;
-    void doubleClicked() override;
+    void doubleClicked(QPoint viewportPos) override;
     void mouseReleased(const QMouseEvent* event, QPoint viewportPos) override;
     void selectedItemClicked(int row, QPoint viewportPos) override;
     void contextMenuRequested(bool fromKeyboard, QPoint viewportPos) override;
