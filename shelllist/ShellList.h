@@ -226,6 +226,7 @@ protected:
     void KeyPressStage(QChar& key) override;
     void ContextMenuStage(bool fromKeyboard, QPoint at) override;
     void DblClickStage(QPoint at) override;
+    void InfoTipStage(ui::TListItem* item, QString& tip) override;
     bool CanEdit(ui::TListItem* item) override;
     void Edited(ui::TListItem* item, QString& text) override;
     void prepareRename();

@@ -291,6 +291,15 @@ void TDadShellList::DblClickStage(QPoint at) {
         InvokeVerb("default");
 }
 
+void TDadShellList::InfoTipStage(TListItem* item, QString& tip) {
+    const TDadShellListItem* rec = record(item);
+    if (!rec || rec->parentEntry || !rec->idList)
+        return;
+    m_browser.SetObjectIDList(rec->idList);
+    tip = m_browser.InfoTip(false);
+    ui::TListView::InfoTipStage(item, tip);
+}
+
 // ---- Renaming in place -----------------------------------------------------------
 
 bool TDadShellList::CanEdit(TListItem* item) {

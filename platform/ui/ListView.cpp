@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 #include <algorithm>
 
 namespace ui {
@@ -426,6 +428,51 @@ void TListView::Impl::selectedItemClicked(int row, QPoint viewportPos) {
     labelEditTimer.start(QApplication::doubleClickInterval());
 }
 
+namespace {
+
+// The tip broken into lines no wider than `width` pixels, at blanks where
+// it can be (a word wider than the width stands alone on its line).
+QString wrapped(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+                lines.append(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines.append(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+bool TListView::Impl::toolTipRequested(QPoint viewportPos, QPoint globalPos) {
+    const Entry entry(*this);
+    QAbstractItemView* view = currentView();
+    TListItem* item = q->m_showHint ? model->itemAt(view->indexAt(viewportPos).row()) : nullptr;
+    QString tip;
+    if (item)
+        guarded([&] { q->InfoTipStage(item, tip); });
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return false;
+    }
+    // Beside the mouse pointer, by the pointer's size; shown while the mouse
+    // stays on the item; no wider than the list.
+    const int cursorSize = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const QRect itemRect = view->visualRect(model->indexOf(item));
+    QToolTip::showText(globalPos + QPoint(cursorSize, cursorSize),
+                       wrapped(tip, QFontMetrics(QToolTip::font()), view->viewport()->width()),
+                       view->viewport(), itemRect);
+    return true;
+}
+
 void TListView::Impl::contextMenuRequested(bool fromKeyboard, QPoint viewportPos) {
     const Entry entry(*this);
     const QPoint at = fromKeyboard ? QPoint() : currentView()->viewport()->mapTo(q, viewportPos);
@@ -688,6 +735,11 @@ void TListView::KeyPressStage(QChar&) {}
 void TListView::ContextMenuStage(bool, QPoint) {}
 
 void TListView::DblClickStage(QPoint) {}
+
+void TListView::InfoTipStage(TListItem* item, QString& tip) {
+    if (const auto handler = OnInfoTip)
+        handler(this, item, tip);
+}
 
 bool TListView::CanEdit(TListItem*) {
     return true;

@@ -205,6 +205,8 @@ public:
     void setHideSelection(bool value);
     bool ShowColumnHeaders() const;
     void setShowColumnHeaders(bool value);
+    bool ShowHint() const { return m_showHint; }
+    void setShowHint(bool value) { m_showHint = value; }
     bool AutoArrange() const { return m_autoArrange; }
     void setAutoArrange(bool value) { m_autoArrange = value; }
 
@@ -270,6 +272,7 @@ public:
     std::function<void(TListView*, TListItem*, bool& allowEdit)> OnEditing;
     std::function<void(TListView*, TListItem*, QString& text)> OnEdited;
     std::function<void(TListView*, TListItem*)> OnBeginDrag;
+    std::function<void(TListView*, TListItem*, QString& infoTip)> OnInfoTip;
     // A mouse button released over the items, at a position in the control's coordinates.
     std::function<void(TListView*, Qt::MouseButton, TShiftState, int x, int y)> OnMouseUp;
     std::function<void(TListView*, TListItem*)> OnDeletion; // before an item goes
@@ -290,6 +293,9 @@ protected:
     // A left double-click at a position in the control's coordinates, when
     // OnDblClick is not assigned.
     virtual void DblClickStage(QPoint at);
+    // The info tip of the item the mouse rests on (ShowHint on): fires
+    // OnInfoTip; an empty tip shows none.
+    virtual void InfoTipStage(TListItem* item, QString& tip);
     // Whether the caption of `item` may be edited (ReadOnly off and OnEditing
     // allowing it were asked before).
     virtual bool CanEdit(TListItem* item);
@@ -320,6 +326,7 @@ private:
     bool m_readOnly = false;
     bool m_hideSelection = true;
     bool m_autoArrange = false;
+    bool m_showHint = false;
 };
 
 } // namespace ui

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,6 +38,8 @@ public:
     // A left click without modifiers on the item that was already the only
     // selected one (the start of an edit of its label).
     virtual void selectedItemClicked(int row, QPoint viewportPos) = 0;
+    // The tooltip asked for at a viewport position; true when one is shown.
+    virtual bool toolTipRequested(QPoint viewportPos, QPoint globalPos) = 0;
     // A mouse button released over the viewport, after Qt's handling.
     virtual void mouseReleased(const QMouseEvent* event, QPoint viewportPos) = 0;
     // The context menu asked for: from the keyboard, or by the mouse at a
@@ -163,6 +166,12 @@ protected:
             if (clickedSelected && pressed.isValid())
                 m_host->selectedItemClicked(pressed.row(), at);
             return handled;
+        }
+        case QEvent::ToolTip: {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            if (!m_host->toolTipRequested(help->pos(), help->globalPos()))
+                event->ignore();
+            return true;
         }
         case QEvent::MouseButtonDblClick:
             userEvent(event);

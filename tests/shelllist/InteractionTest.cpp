@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 #include <unistd.h>
 
 using namespace verbs_test;
@@ -372,6 +373,37 @@ TEST_F(Interaction, ADoubleClickOnTheSelectedItemOpensItUnlessTheOwnerTakesDoubl
     pane.OnDblClick = nullptr;
     doubleClick(QStringLiteral("sub"));
     EXPECT_EQ(pane.Path(), QStringLiteral("C:\\docs\\sub\\"));
+}
+
+TEST_F(Interaction, TheInfoTipOfTheItemUnderTheMouse) {
+    pane.setShowParentFolder(true);
+    QWidget* viewport =
+        pane.focusWidget()->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
+    ASSERT_NE(viewport, nullptr);
+    QString handed;
+    pane.OnInfoTip = [&](ui::TListView*, ui::TListItem*, QString& tip) {
+        handed = tip;
+        tip += QStringLiteral(" (geprüft)");
+    };
+    const auto hover = [&](const QString& caption) {
+        const QPoint at = viewport->mapFrom(
+            &pane, itemNamed(caption)->DisplayRect(ui::TDisplayCode::drLabel).center());
+        QHelpEvent event(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    hover(QStringLiteral("a.txt"));
+    EXPECT_TRUE(handed.isEmpty()); // ShowHint off
+
+    pane.setShowHint(true);
+    hover(QStringLiteral("a.txt"));
+    EXPECT_FALSE(handed.isEmpty());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().endsWith(QStringLiteral(" (geprüft)")));
+
+    handed.clear();
+    hover(QStringLiteral(" .. "));
+    EXPECT_TRUE(handed.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
 }
 
 } // namespace

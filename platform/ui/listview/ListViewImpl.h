@@ -105,6 +105,7 @@ struct TListView::Impl : QObject, ListViewHost {
     void doubleClicked(QPoint viewportPos) override;
     void mouseReleased(const QMouseEvent* event, QPoint viewportPos) override;
     void selectedItemClicked(int row, QPoint viewportPos) override;
+    bool toolTipRequested(QPoint viewportPos, QPoint globalPos) override;
     void contextMenuRequested(bool fromKeyboard, QPoint viewportPos) override;
     void dragStarted(int row) override;
     bool hasBackground() const override { return !backgroundPixmap.isNull(); }
