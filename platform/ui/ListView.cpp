@@ -360,6 +360,10 @@ void TListView::Impl::makeVisible(const TListItem* item, bool partialOK) {
 bool TListView::Impl::editCaption(TListItem* item) {
     if (q->m_readOnly)
         return false;
+    // Asked again while its editor is open (the main window's rename and the
+    // pane's F2): the open editor stays, with what was typed so far.
+    if (item && model->editingItem() == item)
+        return true;
     if (const auto handler = q->OnEditing) {
         const std::uint64_t before = array.generation();
         bool allow = true;

@@ -520,6 +520,8 @@ TEST_F(ListViewTest, ACommittedEditGoesThroughOnEditedIntoTheCaption) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), QStringLiteral("alt"));
     editor->setText(QStringLiteral("neu"));
+    EXPECT_TRUE(item(0)->EditCaption()); // asked again: the same editor goes on
+    EXPECT_EQ(viewport()->findChild<QLineEdit*>(), editor);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the delegate commits through a queued call
     expectConsistent();
