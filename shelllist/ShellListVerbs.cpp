@@ -259,7 +259,12 @@ void TDadShellList::KeyPressStage(QChar& key) {
 }
 
 QPoint TDadShellList::selectionCorner(TListItem* item) {
-    return mapToGlobal(item->DisplayRect(ui::TDisplayCode::drSelectBounds).bottomRight());
+    // In the report view the row runs under every column, past the visible
+    // part: the menu belongs beside what the user sees of the item.
+    QRect bounds = item->DisplayRect(ui::TDisplayCode::drSelectBounds);
+    if (const QRect visible = bounds.intersected(rect()); !visible.isEmpty())
+        bounds = visible;
+    return mapToGlobal(bounds.bottomRight());
 }
 
 void TDadShellList::ContextMenuStage(bool fromKeyboard, QPoint at) {
