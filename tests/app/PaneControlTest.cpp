@@ -111,6 +111,15 @@ TEST_F(PaneControl, EnterOpensAFolderThroughTheKeyPress) {
     item(left(), "sub")->setFocused(true);
     QTest::keyClick(focusIn(left()), Qt::Key_Return);
     EXPECT_EQ(left()->Path(), QStringLiteral("C:\\dir\\sub\\"));
+
+    // The pane's own Enter and the window's key press both open: a folder of
+    // the same name inside is not entered as well.
+    drive.makeDir("dir/sub/sub");
+    left()->setPath(QStringLiteral("C:\\dir"));
+    selectOnly(left(), {"sub"});
+    item(left(), "sub")->setFocused(true);
+    QTest::keyClick(focusIn(left()), Qt::Key_Return);
+    EXPECT_EQ(left()->Path(), QStringLiteral("C:\\dir\\sub\\"));
 }
 
 // Enter (plain, shifted or with Ctrl: the pane's own Enter) and a left
