@@ -206,7 +206,9 @@ void TMainForm::keyDown(TDadShellList* pane, ui::TVirtualKey& key, ui::TShiftSta
     switch (key) {
     case ui::VK_DELETE:
     case ui::VK_F8:
+        // Consumed: the pane's own Delete would ask a second time.
         DelBtnClick();
+        key = 0;
         break;
     case ui::VK_MULTIPLY:
         Markierungumkehren(pane);

@@ -1005,43 +1005,6 @@ int TDadShellList::ChangeFolderAndSelect(IdListSpan folder, IdListSpan item) {
     return SelectByIdList(item);
 }
 
-bool TDadShellList::InvokeVerb(const QByteArray& verb) {
-    if (OnInvokeVerb)
-        OnInvokeVerb(this, verb, SelectedFiles().strings());
-    if (verb != "default" && verb != "open" && SelCount() > 0) {
-        // Other verbs ("delete" and the like) go to the folder browser, on
-        // the selected items by name.
-        const QStringList names = SelectedFiles().strings();
-        if (names.isEmpty())
-            return false; // only the parent entry
-        if (names.size() == 1) {
-            for (int i = 0; i < Items().Count(); ++i) {
-                const TDadShellListItem* rec = record(Items()[i]);
-                if (Items()[i]->Selected() && rec && !rec->parentEntry)
-                    m_browser.SetObjectIDList(rec->idList.view());
-            }
-        } else {
-            m_browser.MultiObjects().append(names);
-        }
-        return m_browser.ExecuteVerb(verb);
-    }
-    if (verb != "default" || SelCount() != 1)
-        return false;
-    const TDadShellListItem* rec = record(Selected());
-    if (!rec)
-        return false;
-    if (rec->parentEntry)
-        return GoUp();
-    m_browser.SetObjectIDList(rec->idList);
-    if (!m_browser.IsFolder())
-        return false;
-    // A link to a folder is a folder here: entering it follows the link.
-    m_browser.EnterFolder();
-    folderChanged();
-    FullRefresh();
-    return true;
-}
-
 QString TDadShellList::ItemPath(TListItem* item) {
     TDadShellListItem* rec = record(item);
     if (!rec)

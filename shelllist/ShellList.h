@@ -5,6 +5,7 @@
 
 #include "platform/rtl/StringList.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/PopupMenu.h"
 #include "shell/DadSystemImageList.h"
 #include "shell/ShellBrowser.h"
 #include "shelllist/PaneSorter.h"
@@ -151,10 +152,22 @@ public:
     bool GoUp() override;
     bool CreateNewFolder(QString name, bool edit);
     void SelectAll() override;
-    // Carries out a shell verb on the selection. "default" on a single folder
-    // (or a link to one) shows it in the list; the parent entry goes up.
-    // Verbs other than "default" and "open" are the folder browser's.
+    // Carries out a shell verb (any letter case) on the selection. "default"
+    // or "open" on a single folder (or a shortcut to one) shows it in the
+    // list; on the parent entry alone "default" goes up and every verb
+    // answers True. Deleting, pasting and cutting are reported afterwards.
     bool InvokeVerb(const QByteArray& verb);
+    // Carries out the verb on the shown folder itself (pasting into it).
+    bool PasteIntoFolder(const QByteArray& verb);
+    // The shell's context menu of the selection with PopupMenu added, at a
+    // screen point; the verb chosen, empty when none was carried out.
+    QString ShowShellContextMenu(QPoint screenPoint);
+    // The application's menu added to the shell's, and the menu of the
+    // empty space (neither owned).
+    ui::TPopupMenu* PopupMenu() const { return m_popupMenu; }
+    void setPopupMenu(ui::TPopupMenu* menu) { m_popupMenu = menu; }
+    ui::TPopupMenu* BackgroundPopupMenu() const { return m_backgroundPopupMenu; }
+    void setBackgroundPopupMenu(ui::TPopupMenu* menu) { m_backgroundPopupMenu = menu; }
     // Reports each InvokeVerb with its verb and the names of the selection.
     std::function<void(TDadShellList*, const QByteArray& verb, const QStringList& selection)>
         OnInvokeVerb;
@@ -217,6 +230,18 @@ public:
     const ui::TImageList& ThumbnailImages() const { return m_thumbnailImages; }
 
 protected:
+    void KeyDownStage(ui::TVirtualKey& key, ui::TShiftState shift) override;
+    void KeyPressStage(QChar& key) override;
+    void ContextMenuStage(bool fromKeyboard, QPoint at) override;
+    void DblClickStage(QPoint at) override;
+    void InfoTipStage(ui::TListItem* item, QString& tip) override;
+    bool CanEdit(ui::TListItem* item) override;
+    void Edited(ui::TListItem* item, QString& text) override;
+    void prepareRename();
+    void markCut();
+    static QStringList clipboardFileNames();
+    QPoint selectionCorner(ui::TListItem* item);
+
     bool admitted();
     void AddShellItem(bool details);
     void AddParentFolderItem(const QString& caption = QString());
@@ -285,6 +310,8 @@ private:
     std::unique_ptr<ui::TImageList> m_checkStateImages;
     bool m_oleDragDrop = true;
     bool m_shellContextMenu = true;
+    ui::TPopupMenu* m_popupMenu = nullptr;
+    ui::TPopupMenu* m_backgroundPopupMenu = nullptr;
 
     int m_shellColumnCount = 0;
     int m_sortColumn = 0;

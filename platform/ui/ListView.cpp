@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 #include <algorithm>
 
 namespace ui {
@@ -107,6 +109,15 @@ TListView::Impl::Impl(TListView* control)
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         connect(app, &QApplication::focusChanged, this,
                 [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+    labelEditTimer.setSingleShot(true);
+    connect(&labelEditTimer, &QTimer::timeout, this, [this] {
+        const Entry entry(*this);
+        TListItem* item = model->itemAt(labelEditRow);
+        // Still there, still alone selected: a stale row or a new selection ends it.
+        if (item && item == labelEditItem && item->Selected() && q->SelCount() == 1)
+            guarded([&] { editCaption(item); });
+        labelEditItem = nullptr;
+    });
     control->installEventFilter(this);
     header->viewport()->installEventFilter(this);
 
@@ -118,6 +129,7 @@ TListView::Impl::Impl(TListView* control)
 
 // Takes the views down while the items, the model and the control still exist.
 void TListView::Impl::teardown() {
+    labelEditTimer.stop();
     if (auto* app = QCoreApplication::instance())
         disconnect(app, nullptr, this, nullptr);
     disconnect(qtSelection, nullptr, this, nullptr);
@@ -348,6 +360,10 @@ void TListView::Impl::makeVisible(const TListItem* item, bool partialOK) {
 bool TListView::Impl::editCaption(TListItem* item) {
     if (q->m_readOnly)
         return false;
+    // Asked again while its editor is open (the main window's rename and the
+    // pane's F2): the open editor stays, with what was typed so far.
+    if (item && model->editingItem() == item)
+        return true;
     if (const auto handler = q->OnEditing) {
         const std::uint64_t before = array.generation();
         bool allow = true;
@@ -355,6 +371,8 @@ bool TListView::Impl::editCaption(TListItem* item) {
         if (!allow || array.generation() != before)
             return false;
     }
+    if (!q->CanEdit(item))
+        return false;
     const QModelIndex index = model->indexOf(item);
     if (!index.isValid())
         return false;
@@ -379,10 +397,90 @@ void TListView::Impl::keyPressed(ListViewAccess& view, QKeyEvent* event) {
     listview::handleKey(q, *this, view, event);
 }
 
-void TListView::Impl::doubleClicked() {
+void TListView::Impl::doubleClicked(QPoint viewportPos) {
     const Entry entry(*this);
-    if (const auto handler = q->OnDblClick)
+    labelEditTimer.stop();
+    if (const auto handler = q->OnDblClick) {
         guarded([&] { handler(q); });
+        return;
+    }
+    const QPoint at = currentView()->viewport()->mapTo(q, viewportPos);
+    guarded([&] { q->DblClickStage(at); });
+}
+
+void TListView::Impl::mouseReleased(const QMouseEvent* event, QPoint viewportPos) {
+    const Entry entry(*this);
+    const auto handler = q->OnMouseUp;
+    if (!handler)
+        return;
+    const QPoint at = currentView()->viewport()->mapTo(q, viewportPos);
+    const Qt::MouseButton button = event->button();
+    const TShiftState shift = shiftStateOf(event->modifiers());
+    guarded([&] { handler(q, button, shift, at.x(), at.y()); });
+}
+
+void TListView::Impl::selectedItemClicked(int row, QPoint viewportPos) {
+    const Entry entry(*this);
+    TListItem* item = model->itemAt(row);
+    if (!item || q->m_readOnly || model->editingItem())
+        return;
+    const QPoint at = currentView()->viewport()->mapTo(q, viewportPos);
+    if (!displayRect(item, TDisplayCode::drLabel).contains(at))
+        return;
+    labelEditItem = item;
+    labelEditRow = row;
+    labelEditTimer.start(QApplication::doubleClickInterval());
+}
+
+namespace {
+
+// The tip broken into lines no wider than `width` pixels, at blanks where
+// it can be (a word wider than the width stands alone on its line).
+QString wrapped(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+                lines.append(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines.append(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+bool TListView::Impl::toolTipRequested(QPoint viewportPos, QPoint globalPos) {
+    const Entry entry(*this);
+    QAbstractItemView* view = currentView();
+    TListItem* item = q->m_showHint ? model->itemAt(view->indexAt(viewportPos).row()) : nullptr;
+    QString tip;
+    if (item)
+        guarded([&] { q->InfoTipStage(item, tip); });
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return false;
+    }
+    // Beside the mouse pointer, by the pointer's size; shown while the mouse
+    // stays on the item; no wider than the list.
+    const int cursorSize = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const QRect itemRect = view->visualRect(model->indexOf(item));
+    QToolTip::showText(globalPos + QPoint(cursorSize, cursorSize),
+                       wrapped(tip, QFontMetrics(QToolTip::font()), view->viewport()->width()),
+                       view->viewport(), itemRect);
+    return true;
+}
+
+void TListView::Impl::contextMenuRequested(bool fromKeyboard, QPoint viewportPos) {
+    const Entry entry(*this);
+    const QPoint at = fromKeyboard ? QPoint() : currentView()->viewport()->mapTo(q, viewportPos);
+    guarded([&] { q->ContextMenuStage(fromKeyboard, at); });
 }
 
 void TListView::Impl::dragStarted(int row) {
@@ -658,6 +756,30 @@ TListItem* TListView::FindCaption(int start, const QString& text, bool partial, 
             return item;
     }
     return nullptr;
+}
+
+void TListView::KeyDownStage(TVirtualKey&, TShiftState) {}
+
+void TListView::KeyPressStage(QChar&) {}
+
+void TListView::ContextMenuStage(bool, QPoint) {}
+
+void TListView::DblClickStage(QPoint) {}
+
+void TListView::InfoTipStage(TListItem* item, QString& tip) {
+    if (const auto handler = OnInfoTip)
+        handler(this, item, tip);
+}
+
+bool TListView::CanEdit(TListItem*) {
+    return true;
+}
+
+void TListView::Edited(TListItem* item, QString& text) {
+    if (const auto handler = OnEdited)
+        handler(this, item, text);
+    if (d->model->editingItem() == item) // else the handler removed the item
+        item->setCaption(text);
 }
 
 bool TListView::IsEditing() const {

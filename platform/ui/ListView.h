@@ -34,8 +34,9 @@ namespace ui {
 class TListView;
 class ListViewModel; // the Qt model behind the control (ListViewModel.h)
 namespace listview {
-class ItemArray; // the array as the control's pieces see it (listview/ItemArray.h)
-}
+class ItemArray;  // the array as the control's pieces see it (listview/ItemArray.h)
+struct KeyStages; // the key handling's door to the control's own stages
+} // namespace listview
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 enum class TItemChange { ctText, ctImage, ctState };
@@ -206,6 +207,8 @@ public:
     void setHideSelection(bool value);
     bool ShowColumnHeaders() const;
     void setShowColumnHeaders(bool value);
+    bool ShowHint() const { return m_showHint; }
+    void setShowHint(bool value) { m_showHint = value; }
     bool AutoArrange() const { return m_autoArrange; }
     void setAutoArrange(bool value) { m_autoArrange = value; }
 
@@ -277,6 +280,9 @@ public:
     std::function<void(TListView*, TListItem*, bool& allowEdit)> OnEditing;
     std::function<void(TListView*, TListItem*, QString& text)> OnEdited;
     std::function<void(TListView*, TListItem*)> OnBeginDrag;
+    std::function<void(TListView*, TListItem*, QString& infoTip)> OnInfoTip;
+    // A mouse button released over the items, at a position in the control's coordinates.
+    std::function<void(TListView*, Qt::MouseButton, TShiftState, int x, int y)> OnMouseUp;
     std::function<void(TListView*, TListItem*)> OnDeletion; // before an item goes
     std::function<void(TListView*)> OnEnter;
     std::function<void(TListView*)> OnExit;
@@ -284,6 +290,28 @@ public:
     std::function<void(TListView*)> OnMouseLeave;
 
 protected:
+    // The control's own stages, for a derived control. KeyDownStage gets the
+    // key that OnKeyDown left (not 0), before Qt's navigation sees it; set it
+    // 0 to consume it. KeyPressStage gets the character that OnKeyPress left.
+    virtual void KeyDownStage(TVirtualKey& key, TShiftState shift);
+    virtual void KeyPressStage(QChar& key);
+    // The context menu asked for, from the keyboard or by the mouse at a
+    // position in the control's coordinates; the control shows none itself.
+    virtual void ContextMenuStage(bool fromKeyboard, QPoint at);
+    // A left double-click at a position in the control's coordinates, when
+    // OnDblClick is not assigned.
+    virtual void DblClickStage(QPoint at);
+    // The info tip of the item the mouse rests on (ShowHint on): fires
+    // OnInfoTip; an empty tip shows none.
+    virtual void InfoTipStage(TListItem* item, QString& tip);
+    // Whether the caption of `item` may be edited (ReadOnly off and OnEditing
+    // allowing it were asked before).
+    virtual bool CanEdit(TListItem* item);
+    // The end of an edit with a new text: fires OnEdited, which may change the
+    // text, then the text becomes the caption. A derived control that keeps
+    // the item calls this first.
+    virtual void Edited(TListItem* item, QString& text);
+
     bool isWindowed() const override { return true; }
     kernel::HWND windowHandle() const override;
 
@@ -292,6 +320,7 @@ private:
     friend class TListItems;
     friend class TListColumns;
     friend class ListViewModel;
+    friend struct listview::KeyStages;
     struct Impl;
     std::unique_ptr<Impl> d;
 
@@ -306,6 +335,7 @@ private:
     bool m_readOnly = false;
     bool m_hideSelection = true;
     bool m_autoArrange = false;
+    bool m_showHint = false;
 };
 
 } // namespace ui

@@ -190,8 +190,8 @@ Qt::ItemFlags ListViewModel::flags(const QModelIndex& index) const {
     return result;
 }
 
-// The end of an in-place edit: OnEdited may change the text, then it becomes
-// the caption. Called from the view's commit of the editor, so a failing
+// The end of an in-place edit: the control's Edited stage (OnEdited, then the
+// caption). Called from the view's commit of the editor, so a failing
 // handler is shown afterwards, not from inside the commit.
 bool ListViewModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || index.column() != 0)
@@ -202,12 +202,8 @@ bool ListViewModel::setData(const QModelIndex& index, const QVariant& value, int
     QString text = value.toString();
     bool changed = false;
     guardedDeferred([&] {
-        if (const auto handler = m_control->OnEdited)
-            handler(m_control, item, text);
-        if (m_editing != item)
-            return; // the handler removed the item
-        item->setCaption(text);
-        changed = true;
+        m_control->Edited(item, text);
+        changed = m_editing == item;
     });
     return changed;
 }

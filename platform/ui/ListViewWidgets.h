@@ -9,7 +9,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,7 +33,18 @@ public:
     // Runs Qt's own handling of user input; the item state changes it makes
     // are reported once per item when it returns.
     virtual void userAction(const std::function<void()>& action) = 0;
-    virtual void doubleClicked() = 0;
+    // A left double-click at a viewport position.
+    virtual void doubleClicked(QPoint viewportPos) = 0;
+    // A left click without modifiers on the item that was already the only
+    // selected one (the start of an edit of its label).
+    virtual void selectedItemClicked(int row, QPoint viewportPos) = 0;
+    // The tooltip asked for at a viewport position; true when one is shown.
+    virtual bool toolTipRequested(QPoint viewportPos, QPoint globalPos) = 0;
+    // A mouse button released over the viewport, after Qt's handling.
+    virtual void mouseReleased(const QMouseEvent* event, QPoint viewportPos) = 0;
+    // The context menu asked for: from the keyboard, or by the mouse at a
+    // viewport position.
+    virtual void contextMenuRequested(bool fromKeyboard, QPoint viewportPos) = 0;
     virtual void dragStarted(int row) = 0;
     // A left click at pos (viewport coordinates) in the row: true when it was
     // on the item's state image and was reported as such.
@@ -114,8 +127,13 @@ protected:
                 m_host->stateImageClicked(m_pressIndex.row(), m_pressPos)) {
                 // A click on the check box changes no selection.
                 m_pressIndex = QPersistentModelIndex();
+                m_pressOnSelected = false;
                 return true;
             }
+            m_pressOnSelected = m_pressButton == Qt::LeftButton &&
+                                mouse->modifiers() == Qt::NoModifier && m_pressIndex.isValid() &&
+                                this->selectionModel()->selectedRows().size() == 1 &&
+                                this->selectionModel()->isRowSelected(m_pressIndex.row());
             return userEvent(event);
         }
         case QEvent::MouseMove: {
@@ -139,13 +157,32 @@ protected:
             }
             return userEvent(event);
         }
-        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonRelease: {
+            const QPersistentModelIndex pressed = m_pressIndex;
+            const bool onSelected = m_pressOnSelected;
             m_pressIndex = QPersistentModelIndex();
+            m_pressOnSelected = false;
             if (m_dragReported) {
                 m_dragReported = false;
                 return true;
             }
-            return userEvent(event);
+            const bool handled = userEvent(event);
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = mouse->position().toPoint();
+            const bool clickedSelected = onSelected && pressed.isValid() &&
+                                         mouse->button() == Qt::LeftButton &&
+                                         this->indexAt(at) == pressed;
+            m_host->mouseReleased(mouse, at);
+            if (clickedSelected && pressed.isValid())
+                m_host->selectedItemClicked(pressed.row(), at);
+            return handled;
+        }
+        case QEvent::ToolTip: {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            if (!m_host->toolTipRequested(help->pos(), help->globalPos()))
+                event->ignore();
+            return true;
+        }
         case QEvent::MouseButtonDblClick: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint pos = mouse->position().toPoint();
@@ -158,12 +195,18 @@ protected:
             userEvent(event);
             // Only the left button's double-click opens.
             if (mouse->button() == Qt::LeftButton)
-                m_host->doubleClicked();
+                m_host->doubleClicked(pos);
             return true;
         }
         default:
             return Base::viewportEvent(event);
         }
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+        m_host->contextMenuRequested(keyboard, keyboard ? QPoint() : event->pos());
+        event->accept();
     }
 
     void paintEvent(QPaintEvent* event) override {
@@ -193,6 +236,7 @@ private:
     QPoint m_pressPos;
     Qt::MouseButton m_pressButton = Qt::NoButton;
     bool m_dragReported = false;
+    bool m_pressOnSelected = false;
 };
 
 using ReportView = HostedView<QTreeView>;

@@ -113,10 +113,19 @@ TEST_F(PaneControl, EnterOpensAFolderThroughTheKeyPress) {
     item(left(), "sub")->setFocused(true);
     QTest::keyClick(focusIn(left()), Qt::Key_Return);
     EXPECT_EQ(left()->Path(), QStringLiteral("C:\\dir\\sub\\"));
+
+    // The pane's own Enter and the window's key press both open: a folder of
+    // the same name inside is not entered as well.
+    drive.makeDir("dir/sub/sub");
+    left()->setPath(QStringLiteral("C:\\dir"));
+    selectOnly(left(), {"sub"});
+    item(left(), "sub")->setFocused(true);
+    QTest::keyClick(focusIn(left()), Qt::Key_Return);
+    EXPECT_EQ(left()->Path(), QStringLiteral("C:\\dir\\sub\\"));
 }
 
-// Only a plain or shifted Enter and a left double-click open the selected
-// folder; Ctrl+Enter types a line feed, Alt+Enter is a system key.
+// Enter (plain, shifted or with Ctrl: the pane's own Enter) and a left
+// double-click open the selected folder; Alt+Enter asks for its properties.
 TEST_F(PaneControl, OnlyEnterAndALeftDoubleClickOpen) {
     enum Kind { Key, DoubleClick };
     const struct {
@@ -128,7 +137,7 @@ TEST_F(PaneControl, OnlyEnterAndALeftDoubleClickOpen) {
     } cases[] = {
         {"Enter", Key, Qt::Key_Return, Qt::NoModifier, true},
         {"Shift+Enter", Key, Qt::Key_Return, Qt::ShiftModifier, true},
-        {"Ctrl+Enter", Key, Qt::Key_Return, Qt::ControlModifier, false},
+        {"Ctrl+Enter", Key, Qt::Key_Return, Qt::ControlModifier, true},
         {"Alt+Enter", Key, Qt::Key_Return, Qt::AltModifier, false},
         {"left double-click", DoubleClick, Qt::LeftButton, Qt::NoModifier, true},
         {"right double-click", DoubleClick, Qt::RightButton, Qt::NoModifier, false},
@@ -310,6 +319,9 @@ TEST_F(PaneControl, KeyTable) {
         {Qt::Key_F5, Qt::AltModifier, ui::VK_F5, 0, 0},
         {Qt::Key_F2, Qt::NoModifier, ui::VK_F2, 0, 0},
         {Qt::Key_F3, Qt::NoModifier, ui::VK_F3, 0, 0},
+        // The delete command ran: the pane's own Delete must not ask again.
+        {Qt::Key_Delete, Qt::NoModifier, 0, 0, 0},
+        {Qt::Key_F8, Qt::ShiftModifier, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());

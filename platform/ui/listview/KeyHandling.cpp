@@ -72,6 +72,14 @@ QChar characterOf(const QKeyEvent* event) {
     return text.isEmpty() ? QChar() : text.at(0);
 }
 
+// The control's own stages are protected: only the key handling calls them.
+struct KeyStages {
+    static void keyDown(TListView* control, TVirtualKey& key, TShiftState shift) {
+        control->KeyDownStage(key, shift);
+    }
+    static void keyPress(TListView* control, QChar& key) { control->KeyPressStage(key); }
+};
+
 namespace {
 
 // The key-down stage and Qt's navigation; true when the key was used.
@@ -89,10 +97,19 @@ bool keyDownStage(TListView* control, ListViewHost& host, ListViewAccess& view, 
         if (!alive)
             return true;
     }
-    // Consumed; a key replaced by a Space is a neutral key: it must not
-    // select the current item as a typed Space does.
-    if (key == 0 || (key != original && key == VK_SPACE))
+    if (key == 0)
         return true;
+    // A key replaced by a Space is a neutral key: it must not select the
+    // current item as a typed Space does, nor reach the control's stage as one.
+    if (key != original && key == VK_SPACE)
+        return true;
+    {
+        const TShiftState shift = shiftStateOf(event->modifiers());
+        if (!guarded([&] { KeyStages::keyDown(control, key, shift); }))
+            key = 0;
+        if (!alive || key == 0)
+            return true;
+    }
     const QtKey replacement = key == original ? QtKey{event->key(), {}} : qtKeyOf(key);
     Qt::KeyboardModifiers modifiers = event->modifiers();
     if (key != original)
@@ -118,6 +135,14 @@ void handleKey(TListView* control, ListViewHost& host, ListViewAccess& view, QKe
     if (!character.isNull()) {
         if (const auto handler = control->OnKeyPress) {
             if (!guarded([&] { handler(control, character); }))
+                character = QChar();
+            if (!alive)
+                return;
+            if (character.isNull())
+                accepted = true;
+        }
+        if (!character.isNull()) {
+            if (!guarded([&] { KeyStages::keyPress(control, character); }))
                 character = QChar();
             if (!alive)
                 return;

@@ -17,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QStackedLayout>
+#include <QTimer>
 #include <array>
 #include <memory>
 
@@ -101,13 +102,23 @@ struct TListView::Impl : QObject, ListViewHost {
     // ListViewHost
     void keyPressed(ListViewAccess& view, QKeyEvent* event) override;
     void userAction(const std::function<void()>& action) override;
-    void doubleClicked() override;
+    void doubleClicked(QPoint viewportPos) override;
+    void mouseReleased(const QMouseEvent* event, QPoint viewportPos) override;
+    void selectedItemClicked(int row, QPoint viewportPos) override;
+    bool toolTipRequested(QPoint viewportPos, QPoint globalPos) override;
+    void contextMenuRequested(bool fromKeyboard, QPoint viewportPos) override;
     void dragStarted(int row) override;
     bool stateImageClicked(int row, QPoint pos) override;
     bool hasBackground() const override { return !backgroundPixmap.isNull(); }
     void paintBackground(QPainter& painter, const QRect& area) override;
     bool scrollLocked() const override { return echo.scrollLock > 0; }
     void paintStarted() override;
+
+    // A click on the selected item's label starts its edit once no double
+    // click followed it.
+    QTimer labelEditTimer;
+    TListItem* labelEditItem = nullptr; // compared only, never followed
+    int labelEditRow = -1;
 
     TListView* q;
     listview::ItemArray array;

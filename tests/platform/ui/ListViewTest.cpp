@@ -485,6 +485,26 @@ TEST_F(ListViewTest, HandlerExceptionsAreShownAndStayOutOfQt) {
 
 // ---- Caption editing --------------------------------------------------------------
 
+// A click on the label of the item that was already selected alone starts
+// its edit, once no second click made it a double click.
+TEST_F(ListViewTest, AClickOnTheSelectedItemsLabelStartsItsEdit) {
+    fill({"alt", "anderes"});
+    show();
+    item(0)->setSelected(true);
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(item(1)));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_FALSE(list.IsEditing()); // it was not selected before
+
+    QTest::mouseDClick(viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(item(1)));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_FALSE(list.IsEditing());
+
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(item(1)));
+    EXPECT_FALSE(list.IsEditing());
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_TRUE(list.IsEditing());
+}
+
 TEST_F(ListViewTest, ACommittedEditGoesThroughOnEditedIntoTheCaption) {
     fill({"alt", "anderes"});
     show();
@@ -500,6 +520,8 @@ TEST_F(ListViewTest, ACommittedEditGoesThroughOnEditedIntoTheCaption) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), QStringLiteral("alt"));
     editor->setText(QStringLiteral("neu"));
+    EXPECT_TRUE(item(0)->EditCaption()); // asked again: the same editor goes on
+    EXPECT_EQ(viewport()->findChild<QLineEdit*>(), editor);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the delegate commits through a queued call
     expectConsistent();
