@@ -236,6 +236,12 @@ void TDadShellList::KeyDownStage(ui::TVirtualKey& key, ui::TShiftState shift) {
         if (SelCount() > 0)
             InvokeVerb("rename");
         break;
+    case ui::VK_SPACE:
+        // A Space put in place of another key (F5, Alt+F1, Alt+F2) never
+        // gets here: only a typed Space checks or unchecks.
+        if (m_shellLink && m_checkboxes && Selected())
+            ToggleCheck(Selected());
+        break;
     case ui::VK_F5:
         FullRefresh();
         if (m_shellLink)

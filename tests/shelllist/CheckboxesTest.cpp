@@ -141,4 +141,33 @@ TEST_F(Checkboxes, AClickOnTheBoxTogglesInEveryViewStyle) {
     }
 }
 
+// Space checks the selected item; a Space that a key handler put in place of
+// another key (the main window's F5, Alt+F1, Alt+F2) checks nothing.
+TEST_F(Checkboxes, ATypedSpaceTogglesTheSelectedItemAReplacedOneDoesNot) {
+    pane.setShellLink(&link);
+    pane.setCheckboxes(true);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    auto* view = qobject_cast<QAbstractItemView*>(pane.focusWidget());
+    ASSERT_NE(view, nullptr);
+    ui::TListItem* item = itemNamed(QStringLiteral("a.txt"));
+    ASSERT_NE(item, nullptr);
+    pane.ClearSelection();
+    item->setSelected(true);
+    item->setFocused(true);
+    const int before = item->StateIndex();
+
+    pane.OnKeyDown = [](ui::TListView*, ui::TVirtualKey& key, ui::TShiftState) {
+        if (key == ui::VK_F5)
+            key = ui::VK_SPACE;
+    };
+    QTest::keyClick(view, Qt::Key_F5);
+    EXPECT_EQ(itemNamed(QStringLiteral("a.txt"))->StateIndex(), before) << "a replaced Space";
+    EXPECT_TRUE(changes.empty());
+
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_NE(itemNamed(QStringLiteral("a.txt"))->StateIndex(), before) << "a typed Space";
+    EXPECT_EQ(changes.size(), 1u);
+}
+
 } // namespace
