@@ -341,6 +341,26 @@ TEST_F(FileCommands, F2StartsEditingTheFirstMarkedItem) {
     ASSERT_TRUE(editor);
     EXPECT_TRUE(left()->isAncestorOf(editor));
     EXPECT_EQ(editor->text(), QStringLiteral("one.txt"));
+    // The end of the edit renames the file on disk.
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("umbenannt.txt"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(left()->IsEditing());
+    EXPECT_TRUE(drive.exists("a/umbenannt.txt"));
+    EXPECT_FALSE(drive.exists("a/one.txt"));
+
+    // The same by the F2 key.
+    selectOnly(left(), {"two.txt"});
+    press(left(), Qt::Key_F2);
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("zweiter.txt"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(drive.exists("a/zweiter.txt"));
+    EXPECT_FALSE(drive.exists("a/two.txt"));
 }
 
 TEST_F(FileCommands, TheCommandDialogShowsTheActiveFolderUntilACommandIsStored) {
