@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The file commands in the real program on a virtual display, driven by keys
 # as a user would: F4 edits, F5 copies two marked files, F6 moves, F7 makes a folder, F8 moves
-# to the trash, F10 starts a command. Each step is checked on the disk.
+# to the trash, F10 starts a command, and F2 renames. Each step is checked on the disk.
 set -euo pipefail
 binary=$1
 
@@ -85,4 +85,28 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     echo "FAILED: the command got $(cat "$tree/command.txt") arguments"; exit 1
   fi
 ' commands "$tree/prog/dateimanager" "$tree"
-echo "file commands test: F4, F5, F6, F7, F8 and F10 did their work on the disk"
+
+# F2 in a program just started: the first item of the left pane (the folder
+# made by F7) is renamed in place.
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -euo pipefail
+  tree=$2
+  twm >/dev/null 2>&1 &
+  "$1" & pid=$!
+  trap "kill $pid 2>/dev/null || true" EXIT
+  window=$(timeout 60 xdotool search --sync --name "^Velmora Dateimanager 1.0$" | head -n 1)
+  sleep 2
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  sleep 0.5
+  key() { xdotool key --clearmodifiers "$@"; sleep 0.7; }
+  key F2
+  key ctrl+a
+  xdotool type --delay 50 "umbenannt"
+  key Return
+  for _ in $(seq 1 75); do
+    if [ -d "$tree/a/umbenannt/innen" ] && [ ! -e "$tree/a/neu" ]; then exit 0; fi
+    sleep 0.2
+  done
+  echo "FAILED: F2 renames the folder neu to umbenannt"; exit 1
+' rename "$tree/prog/dateimanager" "$tree"
+echo "file commands test: F4, F5, F6, F7, F8, F10 and F2 did their work on the disk"
