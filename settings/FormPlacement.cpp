@@ -524,23 +524,29 @@ void TFormStorage::componentGone(QObject* component) {
             m_storedProps.Delete(i);
 }
 
-void TFormStorage::saveValues(profile::TIniFile& ini) {
-    const QString section = IniSection();
-    TPropsStorage storage(ini, section, form() ? static_cast<QObject*>(form()) : parent());
+void TFormStorage::forEachStoredProperty(
+    const std::function<void(int, QObject*, const QString&)>& step) {
     for (int i = 0; i < m_storedProps.Count(); ++i) {
         QObject* component = m_storedProps.Objects(i);
         if (!component)
             continue;
         const QString& entry = m_storedProps[i];
         const QString propertyName = entry.mid(entry.indexOf(u'.') + 1).trimmed();
-        m_storedProps.Put(i, component->objectName() + u'.' + propertyName);
-        // One property that does not convert does not stop the others.
         try {
-            storage.StoreProperty(component, propertyName,
-                                  component->objectName() + u'_' + propertyName);
+            step(i, component, propertyName);
         } catch (const std::exception&) {
         }
     }
+}
+
+void TFormStorage::saveValues(profile::TIniFile& ini) {
+    const QString section = IniSection();
+    TPropsStorage storage(ini, section, form() ? static_cast<QObject*>(form()) : parent());
+    forEachStoredProperty([&](int i, QObject* component, const QString& propertyName) {
+        m_storedProps.Put(i, component->objectName() + u'.' + propertyName);
+        storage.StoreProperty(component, propertyName,
+                              component->objectName() + u'_' + propertyName);
+    });
     for (int i = 0; i < m_storedValues.Count(); ++i) {
         TStoredValue& value = m_storedValues[i];
         QVariant saved = value.Value;
@@ -556,18 +562,10 @@ void TFormStorage::saveValues(profile::TIniFile& ini) {
 void TFormStorage::restoreValues(profile::TIniFile& ini) {
     const QString section = IniSection();
     TPropsStorage storage(ini, section, form() ? static_cast<QObject*>(form()) : parent());
-    for (int i = 0; i < m_storedProps.Count(); ++i) {
-        QObject* component = m_storedProps.Objects(i);
-        if (!component)
-            continue;
-        const QString& entry = m_storedProps[i];
-        const QString propertyName = entry.mid(entry.indexOf(u'.') + 1).trimmed();
-        try {
-            storage.LoadProperty(component, propertyName,
-                                 component->objectName() + u'_' + propertyName);
-        } catch (const std::exception&) {
-        }
-    }
+    forEachStoredProperty([&](int, QObject* component, const QString& propertyName) {
+        storage.LoadProperty(component, propertyName,
+                             component->objectName() + u'_' + propertyName);
+    });
     for (int i = 0; i < m_storedValues.Count(); ++i) {
         TStoredValue& value = m_storedValues[i];
         if (!ini.ValueExists(section, value.Name()))

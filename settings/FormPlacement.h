@@ -208,6 +208,9 @@ protected:
 
 private:
     void componentGone(QObject* component);
+    // Runs `step(index, component, propertyName)` for each resolved entry of
+    // StoredProps; one property that does not convert does not stop the others.
+    void forEachStoredProperty(const std::function<void(int, QObject*, const QString&)>& step);
 
     rtl::TStringList m_storedProps;
     TStoredValues m_storedValues;

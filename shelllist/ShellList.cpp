@@ -95,15 +95,17 @@ TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
     });
     // The details likewise, from the id list by the folder's columns: after
     // paging through a large folder its items still keep no texts.
-    setSubItemSource([this](const TListItem* item) -> QStringList {
-        const TDadShellListItem* rec = record(item);
-        if (!m_details || !rec || rec->parentEntry || !shellns::isSingleSoundItem(rec->idList))
-            return {};
-        QStringList texts;
-        for (int column = 1;
-             column < m_shellColumnCount && column < static_cast<int>(m_columnMap.size()); ++column)
-            texts.append(shellns::itemDetailText(rec->idList, m_columnMap[column]));
-        return texts;
+    setSubItemSource({
+        [this](const TListItem* item) {
+            const TDadShellListItem* rec = record(item);
+            if (!m_details || !rec || rec->parentEntry || !shellns::isSingleSoundItem(rec->idList))
+                return 0;
+            return std::max(0,
+                            std::min(m_shellColumnCount, static_cast<int>(m_columnMap.size())) - 1);
+        },
+        [this](const TListItem* item, int index) {
+            return shellns::itemDetailText(record(item)->idList, m_columnMap[index + 1]);
+        },
     });
 
     // The list's own handling runs first, then the pane's published events.

@@ -75,7 +75,25 @@ private:
         return name[0] != '.' || (m_flags & SHCONTF_INCLUDEHIDDEN);
     }
 
+    // Out of memory while reading ahead ends the folder there for the reader,
+    // instead of ending the program or leaving the reader waiting.
     void work() {
+        Chunk* filling = nullptr;
+        try {
+            readAhead(filling);
+        } catch (...) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_dirEnded = true;
+                if (filling)
+                    filling->ready = true; // what it holds so far is handed out
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    // `filling` is the chunk this thread is making, while it makes one.
+    void readAhead(Chunk*& filling) {
         std::vector<QByteArray> names;
         for (;;) {
             Chunk* chunk = nullptr;
@@ -99,7 +117,7 @@ private:
                         names.emplace_back(entry->d_name);
                 }
                 m_chunks.push_back(std::make_unique<Chunk>());
-                chunk = m_chunks.back().get();
+                chunk = filling = m_chunks.back().get();
             }
             chunk->items.reserve(names.size());
             for (const QByteArray& name : names) {
@@ -110,6 +128,7 @@ private:
             {
                 std::lock_guard lock(m_mutex);
                 chunk->ready = true;
+                filling = nullptr;
             }
             m_changed.notify_all();
             if (last)

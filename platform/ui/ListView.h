@@ -54,6 +54,8 @@ public:
     // The item's own sub-item texts, or, while it has none, what the list's
     // sub-item source makes for it.
     QStringList SubItems() const;
+    // One sub-item text, empty past the last.
+    QString SubItem(int index) const;
     void setSubItems(const QStringList& subItems);
     void addSubItem(const QString& text);
 
@@ -227,8 +229,13 @@ public:
     // a caller asks for it: a list of many items keeps no text per item.
     using TCaptionSource = std::function<QString(const TListItem* item)>;
     void setCaptionSource(TCaptionSource source) { m_captionSource = std::move(source); }
-    // The same for the sub-item texts (columns 1 to n-1).
-    using TSubItemSource = std::function<QStringList(const TListItem* item)>;
+    // The same for the sub-item texts (columns 1 to n-1), one text at a time:
+    // how many an item has (0 for an item the source does not serve), and
+    // each by its index. A view painting a cell asks for that cell's text only.
+    struct TSubItemSource {
+        std::function<int(const TListItem* item)> count;
+        std::function<QString(const TListItem* item, int index)> text;
+    };
     void setSubItemSource(TSubItemSource source) { m_subItemSource = std::move(source); }
 
     using TCompare = std::function<int(TListItem* a, TListItem* b, std::intptr_t data)>;

@@ -153,9 +153,23 @@ void TListItem::setCaption(const QString& caption) {
 QStringList TListItem::SubItems() const {
     if (m_subItems)
         return *m_subItems;
-    if (m_owner && m_owner->m_subItemSource)
-        return m_owner->m_subItemSource(this);
-    return {};
+    QStringList texts;
+    const TListView::TSubItemSource* source = m_owner ? &m_owner->m_subItemSource : nullptr;
+    if (source && source->count && source->text) {
+        const int count = source->count(this);
+        for (int i = 0; i < count; ++i)
+            texts.append(source->text(this, i));
+    }
+    return texts;
+}
+
+QString TListItem::SubItem(int index) const {
+    if (m_subItems)
+        return m_subItems->value(index);
+    const TListView::TSubItemSource* source = m_owner ? &m_owner->m_subItemSource : nullptr;
+    if (!source || !source->count || !source->text || index < 0 || index >= source->count(this))
+        return {};
+    return source->text(this, index);
 }
 
 void TListItem::setSubItems(const QStringList& subItems) {

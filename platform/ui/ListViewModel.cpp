@@ -76,14 +76,14 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
         // Drawn as a person reads them; the captions themselves stay as they are.
         if (column == 0)
             return kernel::displayText(item->Caption());
-        if (const QStringList texts = item->SubItems(); column - 1 < texts.size())
-            return kernel::displayText(texts.at(column - 1));
+        if (column > 0)
+            return kernel::displayText(item->SubItem(column - 1));
         return QString();
     case Qt::EditRole:
         if (column == 0)
             return item->Caption();
-        if (const QStringList texts = item->SubItems(); column - 1 < texts.size())
-            return texts.at(column - 1);
+        if (column > 0)
+            return item->SubItem(column - 1);
         return QString();
     case Qt::DecorationRole:
         return column == 0 ? decoration(row) : QVariant();

@@ -75,9 +75,9 @@ TEST_F(ListViewReportTest, TextsComeFromTheSourcesUntilAnItemHasItsOwn) {
     list.Columns().Add();
     list.setCaptionSource(
         [](const TListItem* item) { return QStringLiteral("Datei %1").arg(item->Index()); });
-    list.setSubItemSource([](const TListItem* item) {
-        return QStringList{QStringLiteral("%1 KB").arg(item->Index())};
-    });
+    list.setSubItemSource(
+        {[](const TListItem*) { return 1; },
+         [](const TListItem* item, int) { return QStringLiteral("%1 KB").arg(item->Index()); }});
     list.Items().Add();
     list.Items().Add();
     const auto cell = [this](int row, int column) {
