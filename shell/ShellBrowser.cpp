@@ -256,18 +256,29 @@ bool TShellBrowser::EnterFolder() {
     return static_cast<bool>(m_folder);
 }
 
+void TShellBrowser::StartEnumeration() {
+    kernel::ErrorModeScope errorMode(
+        m_showErrorMessages ? 0u : kernel::UINT{kernel::SEM_FAILCRITICALERRORS});
+    openEnumerator();
+}
+
+bool TShellBrowser::openEnumerator() {
+    if (m_enumerator)
+        return true;
+    if (!m_folder)
+        return false;
+    com::ComPtr<IEnumIDList> enumerator;
+    if (com::FAILED(m_folder->EnumObjects(OwnerWindow(), kEnumFlags, &enumerator)) || !enumerator)
+        return false;
+    m_enumerator = enumerator;
+    return true;
+}
+
 bool TShellBrowser::NextObject() {
     kernel::ErrorModeScope errorMode(
         m_showErrorMessages ? 0u : kernel::UINT{kernel::SEM_FAILCRITICALERRORS});
-    if (!m_enumerator) {
-        if (!m_folder)
-            return false;
-        com::ComPtr<IEnumIDList> enumerator;
-        if (com::FAILED(m_folder->EnumObjects(OwnerWindow(), kEnumFlags, &enumerator)) ||
-            !enumerator)
-            return false;
-        m_enumerator = enumerator;
-    }
+    if (!openEnumerator())
+        return false;
     while (true) {
         IdList item;
         unsigned long fetched = 0;

@@ -78,6 +78,10 @@ public:
     bool GoToParent();
     bool EnterFolder();
     bool NextObject();
+    // Opens the folder's enumeration now, unless one is open, so that a folder
+    // that reads ahead works while the caller does other things; the next
+    // NextObject continues it.
+    void StartEnumeration();
 
     // Questions about the current object.
     QString GetObjectName();
@@ -127,6 +131,7 @@ private:
     bool MatchesFilter();
     void takeObject(IdList item); // makes an item the object without copying it
     void dropEnumerator() { m_enumerator.reset(); }
+    bool openEnumerator(); // false when the folder gives none
     void clearObject();
     bool currentFolderIsNetwork();
     QString verbTargetPath();

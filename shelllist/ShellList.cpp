@@ -643,12 +643,16 @@ void TDadShellList::FullRefresh() {
     {
         Items().BeginUpdate();
         const auto endUpdate = qScopeGuard([this] { Items().EndUpdate(); });
+        // The new enumeration opens first: a large folder is read ahead while
+        // the old items are freed.
+        if (m_browser.folderIdListView().data()) {
+            m_browser.SetFolderIDList(m_browser.folderIdListView());
+            m_browser.StartEnumeration();
+        }
         clearItems();
         m_folderIdList.reset();
         m_thumbnailImages.Clear();
         CreateColumns();
-        if (m_browser.folderIdListView().data())
-            m_browser.SetFolderIDList(m_browser.folderIdListView()); // a new enumeration
         while (m_browser.NextObject())
             AddShellItem(m_details);
         if (m_showParentFolder && allowsGoingUp())

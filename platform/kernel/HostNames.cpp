@@ -1,6 +1,7 @@
 #include "platform/kernel/HostNames.h"
 
 #include "platform/kernel/CodePage.h"
+#include <array>
 
 namespace kernel {
 
@@ -32,10 +33,17 @@ bool isReservedNameChar(char32_t c) {
 
 QString hostNameToWide(QByteArrayView hostName) {
     // Most names are plain ASCII without reserved characters: one copy does.
+    // A table of the bytes that need the slow path: every byte of a large
+    // folder's names passes here.
+    static const auto kNeedsMapping = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[c] = c >= 0x80 || isReservedNameChar(static_cast<char32_t>(c));
+        return table;
+    }();
     bool plain = true;
     for (char c : hostName) {
-        if (static_cast<unsigned char>(c) >= 0x80 ||
-            isReservedNameChar(static_cast<unsigned char>(c))) {
+        if (kNeedsMapping[static_cast<unsigned char>(c)]) {
             plain = false;
             break;
         }

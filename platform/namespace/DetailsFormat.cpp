@@ -3,29 +3,33 @@
 #include "platform/kernel/HostNames.h"
 #include "platform/namespace/Items.h"
 
-#include <cstdio>
+#include <charconv>
 #include <ctime>
+#include <string_view>
 
 namespace shellns {
 
 namespace {
-QString groupThousands(std::uint64_t value) {
-    char digits[32];
-    const int length =
-        std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
-    char grouped[48];
+// The number with "." between groups of three digits, then `suffix`.
+QString groupThousands(std::uint64_t value, std::u16string_view suffix) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const int length = static_cast<int>(end - digits);
+    char16_t grouped[48];
     int out = 0;
     for (int i = 0; i < length; ++i) {
         if (i > 0 && (length - i) % 3 == 0)
-            grouped[out++] = '.';
-        grouped[out++] = digits[i];
+            grouped[out++] = u'.';
+        grouped[out++] = static_cast<char16_t>(digits[i]);
     }
-    return QString::fromLatin1(grouped, out);
+    for (const char16_t c : suffix.substr(0, 8))
+        grouped[out++] = c;
+    return QString(reinterpret_cast<const QChar*>(grouped), out);
 }
 } // namespace
 
 QString formatSizeKB(std::uint64_t bytes) {
-    return groupThousands(bytes / 1024 + (bytes % 1024 ? 1 : 0)) + QStringLiteral(" KB");
+    return groupThousands(bytes / 1024 + (bytes % 1024 ? 1 : 0), u" KB");
 }
 
 QString formatFileTime(std::uint64_t fileTime) {

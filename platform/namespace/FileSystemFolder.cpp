@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <memory>
@@ -94,11 +95,15 @@ private:
 
     // `filling` is the chunk this thread is making, while it makes one.
     void readAhead(Chunk*& filling) {
-        std::vector<QByteArray> names;
+        // The chunk's names, each with its NUL, one after the other: one
+        // buffer for all instead of an allocation per name.
+        std::vector<char> names;
+        std::vector<std::size_t> starts;
         for (;;) {
             Chunk* chunk = nullptr;
             bool last = false;
             names.clear();
+            starts.clear();
             {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait(lock, [this] {
@@ -107,23 +112,26 @@ private:
                 if (m_stopping || m_dirEnded)
                     return;
                 // Names are read under the lock, so chunks follow readdir's order.
-                while (names.size() < kChunkSize) {
+                while (starts.size() < kChunkSize) {
                     const dirent* entry = ::readdir(m_dir);
                     if (!entry) {
                         m_dirEnded = last = true;
                         break;
                     }
-                    if (admitted(entry->d_name))
-                        names.emplace_back(entry->d_name);
+                    if (admitted(entry->d_name)) {
+                        starts.push_back(names.size());
+                        names.insert(names.end(), entry->d_name,
+                                     entry->d_name + std::strlen(entry->d_name) + 1);
+                    }
                 }
                 m_chunks.push_back(std::make_unique<Chunk>());
                 chunk = filling = m_chunks.back().get();
             }
-            chunk->items.reserve(names.size());
-            for (const QByteArray& name : names) {
+            chunk->items.reserve(starts.size());
+            for (const std::size_t start : starts) {
                 if (m_stopping.load(std::memory_order_relaxed))
                     break;
-                chunk->items.push_back(fileItemFromDirEntry(m_dirFd, name.constData()));
+                chunk->items.push_back(fileItemFromDirEntry(m_dirFd, names.data() + start));
             }
             {
                 std::lock_guard lock(m_mutex);

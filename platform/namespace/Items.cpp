@@ -3,6 +3,8 @@
 #include "platform/com/Com.h"
 #include "platform/kernel/FindFiles.h"
 
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 
 namespace shellns {
@@ -24,9 +26,30 @@ template <class T> void writeField(std::uint8_t*& p, T v) {
 
 // One entry of a folder: "." and ".." name no entry of their own but the folder
 // or its parent, and would lead an id list above its drive's root.
+// True when one of the bytes is '/' or NUL. Every decode of an item checks its
+// name, so eight bytes are tested at a time.
+bool holdsSlashOrNul(const char* p, std::size_t n) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (hasZeroByte(word) || hasZeroByte(word ^ (kOnes * '/')))
+            return true;
+    }
+    for (; n > 0; ++p, --n) {
+        if (*p == '/' || *p == 0)
+            return true;
+    }
+    return false;
+}
+
 bool validHostName(QByteArrayView name) {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') &&
-           !name.contains('\0');
+    const qsizetype size = name.size();
+    if (size == 0 || (name[0] == '.' && (size == 1 || (size == 2 && name[1] == '.'))))
+        return false;
+    return !holdsSlashOrNul(name.data(), static_cast<std::size_t>(size));
 }
 
 // An absolute host path whose every component is a valid host name.
