@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
             pane.setPath(QStringLiteral("C:\\big"));
             refresh300.push_back(millisecondsOf([&] { pane.FullRefresh(); }));
         }
+        std::printf("# full refresh: 100,000 files %.0f ms, 300,000 files %.0f ms\n",
+                    median(refresh100), median(refresh300));
         std::printf("RATIO scale_300k %.3f\n", median(refresh300) / (3 * median(refresh100)));
         std::fflush(stdout);
 

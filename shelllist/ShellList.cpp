@@ -8,6 +8,7 @@
 #include "platform/namespace/Items.h"
 #include "platform/namespace/SystemImageList.h"
 #include "platform/rtl/Application.h"
+#include "platform/rtl/BackgroundDisposal.h"
 #include "platform/ui/Guard.h"
 #include "shell/IdListUtils.h"
 #include "shell/ShellUtils.h"
@@ -172,14 +173,20 @@ TDadShellListItem* TDadShellList::record(const TListItem* item) {
 }
 
 void TDadShellList::clearItems() {
+    // The records are freed after the items have left, a large folder's on
+    // the disposal thread.
+    std::vector<std::unique_ptr<TDadShellListItem>> records;
+    records.reserve(static_cast<std::size_t>(Items().Count()));
     Items().BeginUpdate();
     for (int i = 0; i < Items().Count(); ++i) {
         TListItem* item = Items()[i];
-        delete record(item);
+        records.emplace_back(record(item));
         item->setData(nullptr);
     }
     Items().Clear();
     Items().EndUpdate();
+    if (records.size() >= static_cast<std::size_t>(rtl::kBackgroundDisposalThreshold))
+        rtl::disposeInBackground(std::move(records));
 }
 
 void TDadShellList::Loaded() {

@@ -65,7 +65,7 @@ private:
     static constexpr std::size_t kChunkSize = 64;
     // 32,768 items (about 2 MB): enough for the threads to keep reading while
     // a pane frees the items of the listing before.
-    static constexpr std::size_t kChunksAhead = 512;
+    static constexpr std::size_t kChunksAhead = 2048;
 
     struct Chunk {
         std::vector<IdList> items; // null where the entry could not be examined

@@ -2,6 +2,7 @@
 
 #include "platform/ui/listview/ListViewImpl.h"
 
+#include "platform/rtl/BackgroundDisposal.h"
 #include "platform/ui/Guard.h"
 
 #include <QScopeGuard>
@@ -350,8 +351,14 @@ void TListItems::Clear() {
         d.model->resetItems();
     }
     const auto dispose = qScopeGuard([&] {
-        for (auto& item : gone)
-            d.reports.dispose(std::move(item));
+        // An item whose OnDeletion still runs is kept; the rest go with `gone`,
+        // a large list's on the disposal thread.
+        for (auto& item : gone) {
+            if (d.reports.isDeleting(item.get()))
+                d.reports.dispose(std::move(item));
+        }
+        if (gone.size() >= static_cast<std::size_t>(rtl::kBackgroundDisposalThreshold))
+            rtl::disposeInBackground(std::move(gone));
     });
     if (const auto handler = m_owner->OnDeletion) {
         for (const auto& item : gone)
