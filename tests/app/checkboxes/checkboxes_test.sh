@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The check boxes of the real program on a virtual display, driven by the mouse
-# and keys as a user would: "Kontrollkästchen" switched on through the menu,
-# items checked and unchecked by Space and by a click on their box, and after
-# each step the totals in the left pane's status line compared with what
-# find says of the checked items: the number of files and links (! -type d),
-# the number of folders (-type d: a checked folder with every folder below
-# it) and the sum of the files' sizes (! -type d -printf '%s'). The sum is
-# compared as the text the program shows, made by the same rule (German
-# units, below); steps whose sums stay under 1024 bytes show the bytes
-# exactly, so there the comparison is byte for byte. The status line is read
-# from the file that VELMORA_STATUS_LOG names.
+# The check boxes of the real program on a virtual display, driven by the
+# mouse and keys as a user would: "Kontrollkästchen" switched on through the
+# menu, items checked and unchecked by Space and by a click on their box (also
+# two folders below a checked folder, and F5 copying while the boxes show,
+# which must check nothing). After each step the totals in the left pane's
+# status line are compared with what find says of the checked items: the
+# number of files and links (! -type d), the number of folders (-type d: a
+# checked folder with every folder below it) and the sum of the files' sizes
+# (! -type d -printf '%s'). The sum is compared as the text the program shows,
+# made by the same rule (German units, below); steps whose sums stay under
+# 1024 bytes show the bytes exactly, so there the comparison is byte for
+# byte. The status line is read from the file that VELMORA_STATUS_LOG names.
 set -euo pipefail
 binary=$1
 
@@ -113,12 +114,27 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   step="the last item checked makes the whole folder one entry"
   key space # gross.bin is still selected
   await_totals .
+  step="F5 copies gross.bin and checks nothing"
+  key F5
+  for _ in $(seq 1 75); do [ -f "$data/../b/gross.bin" ] && break; sleep 0.2; done
+  [ -f "$data/../b/gross.bin" ] || { echo "FAILED: $step: nothing copied"; exit 1; }
+  await_totals .
+  # In unter: ordnerlink, tief, eins.txt, verweis, zwei.txt; in tief: drei.txt.
+  step="a click unchecks drei.txt two folders below the checked one"
+  key Up Return Down Return
+  box 0
+  await_totals klein.txt mittel.txt gross.bin unter/ordnerlink unter/eins.txt unter/verweis \
+    unter/zwei.txt unter/.versteckt
+  step="a click checks drei.txt again: the whole folder is one entry again"
+  box 0
+  await_totals .
+  # Back in C:\daten\.
   step="a click unchecks klein.txt in the checked folder"
+  key BackSpace BackSpace
   box 2
   await_totals unter gross.bin mittel.txt
-  # In unter: ordnerlink, tief, eins.txt, verweis, zwei.txt, all checked.
   step="a click unchecks eins.txt inside the checked folder unter"
-  key Up Return
+  key Home Return
   box 2
   await_totals gross.bin mittel.txt unter/ordnerlink unter/tief unter/verweis unter/zwei.txt \
     unter/.versteckt
