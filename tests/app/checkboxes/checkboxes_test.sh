@@ -2,8 +2,8 @@
 # The check boxes of the real program on a virtual display, driven by the
 # mouse and keys as a user would: "Kontrollkästchen" switched on through the
 # menu, items checked and unchecked by Space and by a click on their box (also
-# two folders below a checked folder, and F5 copying while the boxes show,
-# which must check nothing). After each step the totals in the left pane's
+# two folders below a checked folder; F5 copying and Alt+F1 showing the drive
+# menu while the boxes show, which must check nothing). After each step the totals in the left pane's
 # status line are compared with what find says of the checked items: the
 # number of files and links (! -type d), the number of folders (-type d: a
 # checked folder with every folder below it) and the sum of the files' sizes
@@ -118,6 +118,9 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   key F5
   for _ in $(seq 1 75); do [ -f "$data/../b/gross.bin" ] && break; sleep 0.2; done
   [ -f "$data/../b/gross.bin" ] || { echo "FAILED: $step: nothing copied"; exit 1; }
+  await_totals .
+  step="Alt+F1 shows the drive menu and checks nothing"
+  key alt+F1 Escape
   await_totals .
   # In unter: ordnerlink, tief, eins.txt, verweis, zwei.txt; in tief: drei.txt.
   step="a click unchecks drei.txt two folders below the checked one"
