@@ -75,6 +75,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     fi
     echo "$files Dateien, $folders Ordner, $(shown_size "$bytes")"
   }
+  # The totals stand alone, or after the selected item'"'"'s text and "; ".
+  shows() { [[ "$1" == "$2" || "$1" == *"; $2" ]]; }
   # The last text of the left status line ends in the totals, and still does
   # a second later (sums of folders arrive one by one from the worker threads).
   await_totals() {
@@ -82,10 +84,10 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     want=$(expected "$@")
     for _ in $(seq 1 75); do
       last=$(grep "^StatusBar2	" "$log" | tail -n 1 | cut -f 2-)
-      if [[ "$last" == *"$want" ]]; then
+      if shows "$last" "$want"; then
         sleep 1
         last=$(grep "^StatusBar2	" "$log" | tail -n 1 | cut -f 2-)
-        if [[ "$last" == *"$want" ]]; then return 0; fi
+        if shows "$last" "$want"; then return 0; fi
       fi
       sleep 0.2
     done
