@@ -75,7 +75,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     fi
     echo "$files Dateien, $folders Ordner, $(shown_size "$bytes")"
   }
-  # The totals stand alone, or after the selected item'"'"'s text and "; ".
+  # The totals stand alone, or after the text of the selected item and "; ".
   shows() { [[ "$1" == "$2" || "$1" == *"; $2" ]]; }
   # The last text of the left status line ends in the totals, and still does
   # a second later (sums of folders arrive one by one from the worker threads).
