@@ -118,15 +118,25 @@ void TDadFolderSizeThread::DoWork() {
     }
     FolderCount = 1;
     if (Recursive)
-        walk(::open(host.hostPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        walk(::open(host.hostPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC),
+             st.st_dev);
 }
 
 // The host folder is walked directly, relative to its open handle, as the
 // listing of the namespace would cost a path mapping and wide names per entry.
-// Links are looked at, never through: a link is a file of its own size.
-void TDadFolderSizeThread::walk(int folder) {
+// Links are looked at, never through: a link is a file of its own size. A
+// folder where another file system is mounted counts as a folder, but its
+// content belongs to that file system (another drive, or /proc with its
+// figures that are no files) and is not summed, as a mounted folder on Windows
+// is a reparse point the walk does not enter.
+void TDadFolderSizeThread::walk(int folder, dev_t device) {
     if (folder < 0)
         return;
+    struct stat own;
+    if (::fstat(folder, &own) != 0 || own.st_dev != device) {
+        ::close(folder);
+        return;
+    }
     DIR* dir = ::fdopendir(folder);
     if (!dir) {
         ::close(folder);
@@ -147,7 +157,8 @@ void TDadFolderSizeThread::walk(int folder) {
         }
         if (isFolder) {
             ++FolderCount;
-            walk(::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            walk(::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC),
+                 device);
         } else {
             Size += static_cast<std::uint64_t>(st.st_size);
             ++FileCount;

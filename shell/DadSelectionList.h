@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 
 // The check state of a path.
 enum TDadSelectionState : int {
@@ -60,8 +61,9 @@ public:
     const bool Recursive;
 
 private:
-    // Takes the open folder handle and closes it.
-    void walk(int folder);
+    // Takes the open folder handle and closes it; sums nothing of a folder
+    // that is not on the device the walk started on.
+    void walk(int folder, dev_t device);
 };
 
 class TDadBaseSelectionList : public rtl::TComponent {

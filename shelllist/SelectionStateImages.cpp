@@ -1,7 +1,7 @@
 #include "shelllist/SelectionStateImages.h"
 
 #include <QApplication>
-#include <QBitmap>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -9,13 +9,15 @@
 namespace {
 
 // A 16 x 16 square of the fill colour with a check box drawn from (2, 2) to
-// (15, 15); the fill colour is then made transparent. On white, the box's own
-// white goes with it.
+// (15, 15), the fill colour being the transparent colour. The box is drawn on
+// a transparent square and what it paints in the fill colour is cleared after:
+// drawn on the fill itself, the box's softened corners would keep a tint of
+// it. On white, the box's own white goes with the fill.
 QPixmap stateImage(QColor fill, bool checked, bool active) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(fill);
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
     {
-        QPainter painter(&pixmap);
+        QPainter painter(&image);
         QStyleOptionButton option;
         option.rect = QRect(2, 2, 13, 13);
         option.state = checked ? QStyle::State_On : QStyle::State_Off;
@@ -26,8 +28,15 @@ QPixmap stateImage(QColor fill, bool checked, bool active) {
             option.palette.setCurrentColorGroup(QPalette::Disabled);
         QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter);
     }
-    pixmap.setMask(pixmap.createMaskFromColor(fill, Qt::MaskInColor));
-    return pixmap;
+    const QRgb transparent = fill.rgb();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] == transparent)
+                line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    return QPixmap::fromImage(image);
 }
 
 } // namespace

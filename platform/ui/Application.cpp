@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Application.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/StatusLog.h"
 
 #include <QApplication>
 #include <QFont>
@@ -60,8 +61,10 @@ void TApplication::setTitle(const QString& title) {
 }
 
 void TApplication::setMainForm(QWidget* form) {
-    if (!m_mainForm)
-        m_mainForm = form;
+    if (m_mainForm)
+        return;
+    m_mainForm = form;
+    attachStatusLog(form);
 }
 
 void TApplication::HandleException(const QString& message) {

@@ -7,8 +7,13 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -256,6 +261,61 @@ TEST_F(SelectionList, LinksCountTheirOwnSize) {
     single.AddPath(path("dir\\sub\\to-folder"));
     EXPECT_EQ(single.Paths(), QStringList{path("dir\\sub\\to-folder")});
     EXPECT_EQ(totalsOf(single), (Totals{static_cast<std::uint64_t>(target.size()), 1, 0}));
+}
+
+// A file system mounted inside a checked folder (another drive, /proc) is not
+// summed: the mount point counts as a folder of its own. The mount needs a
+// mount namespace of its own, made in a child process.
+TEST_F(SelectionList, AMountedFileSystemInsideTheFolderIsNotSummed) {
+    drive.makeDir("dir/mounted");
+    const QByteArray mountPoint = drive.host("dir/mounted");
+    const QByteArray inside = mountPoint + "/inside.bin";
+    enum : int { kSummed = 0, kNoNamespace = 77, kNoMount = 78, kWrongSum = 79 };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWNS) != 0) {
+            // Without the right to mount: a user namespace that has it.
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                ::_exit(kNoNamespace);
+            const auto write = [](const char* file, const std::string& text) {
+                const int fd = ::open(file, O_WRONLY);
+                const bool written =
+                    fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+                if (fd >= 0)
+                    ::close(fd);
+                return written;
+            };
+            write("/proc/self/setgroups", "deny");
+            if (!write("/proc/self/uid_map",
+                       std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+                !write("/proc/self/gid_map",
+                       std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+                ::_exit(kNoNamespace);
+        }
+        // Private, so that nothing of this reaches the mounts of the machine.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("velmora-test", mountPoint.constData(), "tmpfs", 0, nullptr) != 0)
+            ::_exit(kNoMount);
+        const int fd = ::open(inside.constData(), O_WRONLY | O_CREAT, 0644);
+        if (fd < 0 || ::ftruncate(fd, 123456) != 0)
+            ::_exit(kNoMount);
+        ::close(fd);
+        TDadFolderSizeThread sum(path("dir"), true);
+        sum.DoWork();
+        ::_exit(sum.Size == 4321 && sum.FileCount == 4 && sum.FolderCount == 3 ? kSummed
+                                                                               : kWrongSum);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoNamespace || WEXITSTATUS(status) == kNoMount)
+        GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), kSummed);
+    // The mount point was an empty folder outside the child.
+    EXPECT_NE(::access(inside.constData(), F_OK), 0);
 }
 
 TEST_F(SelectionList, CaseTwinsAreTwoEntries) {
