@@ -50,7 +50,7 @@ const Command kCommands[kCommandCount] = {
     {"link", u"&Verknüpfung erstellen", u"Erstellt Verknüpfungen mit den ausgewählten Elementen."},
     {"delete", u"&Löschen", u"Verschiebt die ausgewählten Elemente in den Papierkorb."},
     {"rename", u"&Umbenennen", u"Benennt das ausgewählte Element um."},
-    {"properties", u"Eigenscha&ften", u"Zeigt die Eigenschaften der ausgewählten Elemente an."},
+    {"properties", u"E&igenschaften", u"Zeigt die Eigenschaften der ausgewählten Elemente an."},
     {"undelete", u"&Wiederherstellen",
      u"Stellt die ausgewählten Elemente an ihrem ursprünglichen Ort wieder her."},
 };

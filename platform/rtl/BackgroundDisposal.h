@@ -23,8 +23,7 @@ struct Disposable {
 void disposeInBackground(std::unique_ptr<Disposable> value);
 
 // Destroys `value` (typically a container moved in) on the disposal thread.
-template <typename T>
-void disposeInBackground(T&& value) {
+template <typename T> void disposeInBackground(T&& value) {
     static_assert(!std::is_lvalue_reference_v<T>, "hand the value over with std::move");
     struct Holder : Disposable {
         explicit Holder(std::decay_t<T>&& v) : held(std::move(v)) {}

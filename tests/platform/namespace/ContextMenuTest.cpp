@@ -61,6 +61,25 @@ TEST_F(ContextMenus, ItemsOfEachKind) {
     browser.setObjectName(QStringLiteral("C:\\docs"));
     auto folder = handlerOf(browser);
     EXPECT_TRUE(captions(*folder, CMF_EXPLORE).contains(QStringLiteral("Einfügen")));
+    // Each item's letter chooses it alone: a letter two items share only
+    // moves between them.
+    {
+        const ui::HMENU menu = ui::CreatePopupMenu();
+        folder->QueryContextMenu(menu, 0, 1, 255, CMF_EXPLORE | CMF_CANRENAME);
+        QMap<QChar, QString> owners;
+        for (int i = 0; i < ui::GetMenuItemCount(menu); ++i) {
+            const QString text = ui::menuItemAt(menu, i)->text;
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= text.size())
+                continue;
+            const QChar letter = text[amp + 1].toLower();
+            EXPECT_FALSE(owners.contains(letter))
+                << qPrintable(text) << " and " << qPrintable(owners.value(letter));
+            owners.insert(letter, text);
+        }
+        ui::DestroyMenu(menu);
+        EXPECT_GE(owners.size(), 8) << "open, cut, copy, paste, link, delete, rename, properties";
+    }
 
     browser.setObjectName(QStringLiteral("C:\\"));
     auto driveMenu = handlerOf(browser);
