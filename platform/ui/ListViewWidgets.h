@@ -45,7 +45,8 @@ public:
     // The context menu asked for: from the keyboard, or by the mouse at a
     // viewport position.
     virtual void contextMenuRequested(bool fromKeyboard, QPoint viewportPos) = 0;
-    virtual void dragStarted(int row) = 0;
+    // A drag of the row started with that button (left or right).
+    virtual void dragStarted(int row, Qt::MouseButton button) = 0;
     // A left click at pos (viewport coordinates) in the row: true when it was
     // on the item's state image and was reported as such.
     virtual bool stateImageClicked(int row, QPoint pos) = 0;
@@ -152,7 +153,7 @@ protected:
                 m_dragReported = true;
                 // Qt's own press handling (drag selection) ends here.
                 this->setState(QAbstractItemView::NoState);
-                m_host->dragStarted(row);
+                m_host->dragStarted(row, m_pressButton);
                 return true;
             }
             return userEvent(event);
