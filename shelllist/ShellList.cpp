@@ -128,7 +128,8 @@ TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
         if (OnChange)
             OnChange(view, item, change);
     };
-    ui::TListView::OnDeletion = [](ui::TListView*, TListItem* item) {
+    ui::TListView::OnDeletion = [this](ui::TListView*, TListItem* item) {
+        forgetDropItem(item);
         delete record(item);
         item->setData(nullptr);
     };
@@ -156,6 +157,8 @@ TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
     // The window exists once construction is done: the browser may use it.
     m_browser.markLoaded();
     m_windowCreated = true;
+    if (m_oleDragDrop)
+        registerDropTarget();
 }
 
 TDadShellList::~TDadShellList() {
@@ -164,6 +167,7 @@ TDadShellList::~TDadShellList() {
     clearThumbnailQueue();
     m_refreshTimer.stop();
     m_notifier.Receiver = nullptr;
+    revokeDropTarget();
     clearItems();
 }
 
@@ -172,6 +176,11 @@ TDadShellListItem* TDadShellList::record(const TListItem* item) {
 }
 
 void TDadShellList::clearItems() {
+    // A drag over the list goes on into the new items.
+    if (m_itemDropTarget)
+        m_itemDropTarget->DragLeave();
+    forgetDropItem(m_dropTargetItem);
+    forgetDropItem(m_refusedItem);
     Items().BeginUpdate();
     for (int i = 0; i < Items().Count(); ++i) {
         TListItem* item = Items()[i];
