@@ -779,7 +779,7 @@ bool TListView::ScrollLine(Qt::Orientation orientation, int direction) {
     QAbstractItemView* view = d->currentView();
     QScrollBar* bar =
         orientation == Qt::Horizontal ? view->horizontalScrollBar() : view->verticalScrollBar();
-    if (!bar || !bar->isVisible() || direction == 0 ||
+    if (!bar || direction == 0 ||
         (direction < 0 ? bar->value() <= bar->minimum() : bar->value() >= bar->maximum()))
         return false;
     bar->triggerAction(direction < 0 ? QAbstractSlider::SliderSingleStepSub
