@@ -44,7 +44,7 @@ QList<QByteArray> hostFilesOf(IDataObject* data) {
     if (auto* list = dynamic_cast<FileListDataObject*>(data))
         return list->hostPaths();
     STGMEDIUM medium;
-    if (com::FAILED(data->GetData(FORMATETC{}, &medium)))
+    if (com::FAILED(data->GetData(FORMATETC{CF_HDROP}, &medium)))
         return {};
     QList<QByteArray> hosts;
     for (const QString& path : medium.hGlobal->files) {

@@ -38,7 +38,7 @@ ComPtr<shellns::FileListDataObject> fileListOf(shellns::IDataObject* data) {
     if (auto* list = dynamic_cast<shellns::FileListDataObject*>(data))
         return ComPtr<shellns::FileListDataObject>::share(list);
     shellns::STGMEDIUM medium;
-    if (!data || com::FAILED(data->GetData(shellns::FORMATETC{}, &medium)))
+    if (!data || com::FAILED(data->GetData(shellns::FORMATETC{shellns::CF_HDROP}, &medium)))
         return nullptr;
     QList<QByteArray> hosts;
     for (const QString& path : medium.hGlobal->files) {
