@@ -10,7 +10,6 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPointer>
 #include <QWidget>
 #include <mutex>
 
@@ -240,7 +239,9 @@ HRESULT DoDragDrop(shellns::IDataObject* data, shellns::IDropSource* source, DWO
         return com::E_FAIL;
     const DWORD buttons = keyStateOf(QGuiApplication::mouseButtons(), Qt::NoModifier) &
                           (shellns::MK_LBUTTON | shellns::MK_RBUTTON | shellns::MK_MBUTTON);
-    const QPointer<QDrag> drag = new QDrag(dragSource);
+    // Qt deletes the drag when it is done with it: another program may ask
+    // for the data after the loop has returned.
+    auto* drag = new QDrag(dragSource);
     drag->setMimeData(files->toMimeData());
     const DWORD previousButtons = std::exchange(g_ownDragButtons, buttons);
     Qt::DropAction action = Qt::IgnoreAction;
@@ -249,8 +250,6 @@ HRESULT DoDragDrop(shellns::IDataObject* data, shellns::IDropSource* source, DWO
         action = drag->exec(dropActionsOfEffects(okEffects));
     }
     g_ownDragButtons = previousButtons;
-    if (drag)
-        drag->deleteLater();
     *effect = effectsOfDropActions(action) & okEffects;
     return *effect ? shellns::DRAGDROP_S_DROP : shellns::DRAGDROP_S_CANCEL;
 }
