@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <functional>
+#include <memory>
 
 namespace ui {
 
@@ -135,6 +136,17 @@ protected:
                                 mouse->modifiers() == Qt::NoModifier && m_pressIndex.isValid() &&
                                 this->selectionModel()->selectedRows().size() == 1 &&
                                 this->selectionModel()->isRowSelected(m_pressIndex.row());
+            // Ctrl on a selected item toggles it when the button comes up
+            // without a drag: Ctrl held from the start of a drag copies the
+            // selection instead of taking the item out of it.
+            m_deferredPress.reset();
+            if (m_pressButton == Qt::LeftButton && m_pressIndex.isValid() &&
+                (mouse->modifiers() & Qt::ControlModifier) &&
+                !(mouse->modifiers() & Qt::ShiftModifier) &&
+                this->selectionModel()->isRowSelected(m_pressIndex.row())) {
+                m_deferredPress.reset(mouse->clone());
+                return true;
+            }
             return userEvent(event);
         }
         case QEvent::MouseMove: {
@@ -153,9 +165,12 @@ protected:
                 m_dragReported = true;
                 // Qt's own press handling (drag selection) ends here.
                 this->setState(QAbstractItemView::NoState);
+                m_deferredPress.reset();
                 m_host->dragStarted(row, m_pressButton);
                 return true;
             }
+            if (m_deferredPress)
+                return true; // Qt has not seen the press: no drag selection from it
             return userEvent(event);
         }
         case QEvent::MouseButtonRelease: {
@@ -167,6 +182,8 @@ protected:
                 m_dragReported = false;
                 return true;
             }
+            if (const std::unique_ptr<QEvent> press = std::move(m_deferredPress))
+                userEvent(press.get());
             const bool handled = userEvent(event);
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint at = mouse->position().toPoint();
@@ -238,6 +255,7 @@ private:
     Qt::MouseButton m_pressButton = Qt::NoButton;
     bool m_dragReported = false;
     bool m_pressOnSelected = false;
+    std::unique_ptr<QEvent> m_deferredPress;
 };
 
 using ReportView = HostedView<QTreeView>;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drag and drop in the real program on a virtual display, driven by the
 # mouse as a user would: a file dragged from the left pane onto the right
-# pane's empty space is moved (one file system), with Ctrl pressed during the
+# pane's empty space is moved (one file system), with Ctrl held through the
 # drag it is copied, onto a pane of another file system (a tmpfs under
 # /dev/shm) it is copied, and dragged onto another program's window its
 # address arrives there. Shift+F10 shows the context menu, whose
@@ -46,15 +46,15 @@ session='
   sleep 0.5
   # The screen position of a point of a window.
   at() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.1; eval "$(xdotool getmouselocation --shell)"; echo "$X $Y"; }
-  # Drags from one screen point to another; a key named fourth is held from
-  # the first steps of the drag to its end.
+  # Drags from one screen point to another; a key named fifth is held from
+  # before the button goes down to the end of the drag.
   drag() {
     local x1=$1 y1=$2 x2=$3 y2=$4 key=${5:-}
     xdotool mousemove "$x1" "$y1"; sleep 0.3
+    if [ -n "$key" ]; then xdotool keydown "$key"; sleep 0.2; fi
     xdotool mousedown 1; sleep 0.3
     xdotool mousemove $((x1 + 5)) "$y1"; sleep 0.15
     xdotool mousemove $((x1 + 15)) "$y1"; sleep 0.15
-    if [ -n "$key" ]; then xdotool keydown "$key"; sleep 0.2; fi
     for i in 1 2 3 4 5 6 7 8; do
       xdotool mousemove $((x1 + (x2 - x1) * i / 8)) $((y1 + (y2 - y1) * i / 8)); sleep 0.15
     done
@@ -84,7 +84,7 @@ VELMORA_DRIVES="C=$tree" xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$sessio
   await "[ -f \"$tree/b/drei.txt\" ] && [ ! -e \"$tree/a/drei.txt\" ]" \
     "a file dragged onto the other pane of one file system is moved"
 
-  # eins.txt, now first, with Ctrl held during the drag: copied.
+  # eins.txt, now first and selected, with Ctrl held: copied.
   drag $row1 $rightEmpty ctrl
   await "[ -f \"$tree/b/eins.txt\" ] && [ -f \"$tree/a/eins.txt\" ]" "a Ctrl-drag copies"
 

@@ -30,7 +30,8 @@ protected:
         QSaveFile file(m_output);
         if (!file.open(QIODevice::WriteOnly))
             return;
-        for (const QByteArray& line : event->mimeData()->data(QStringLiteral("text/uri-list")).split('\n')) {
+        for (const QByteArray& line :
+             event->mimeData()->data(QStringLiteral("text/uri-list")).split('\n')) {
             if (!line.trimmed().isEmpty())
                 file.write(line.trimmed() + '\n');
         }

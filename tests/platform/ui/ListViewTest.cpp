@@ -451,6 +451,34 @@ TEST_F(ListViewTest, DraggingAnItemReportsTheBeginOfADrag) {
     EXPECT_EQ(dragged, std::vector<TListItem*>{item(1)});
 }
 
+TEST_F(ListViewTest, CtrlOnASelectedItemTogglesItOnlyWhenNoDragFollows) {
+    list.setMultiSelect(true);
+    fill({"a", "b", "c"});
+    show();
+    std::vector<TListItem*> dragged;
+    list.OnBeginDrag = [&](TListView*, TListItem* from) {
+        dragged.push_back(from);
+        EXPECT_TRUE(from->Selected()); // the drag takes the selection as it was
+    };
+    item(0)->setSelected(true);
+    item(1)->setSelected(true);
+    const QPoint start = pointOf(item(1));
+    const QPoint away = start + QPoint(QApplication::startDragDistance() + 9, 0);
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::ControlModifier, start);
+    QTest::mouseMove(viewport(), away);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::ControlModifier, away);
+    EXPECT_EQ(dragged, std::vector<TListItem*>{item(1)});
+    EXPECT_TRUE(item(0)->Selected());
+    EXPECT_TRUE(item(1)->Selected());
+
+    // A Ctrl-click without a drag takes the item out of the selection.
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ControlModifier, start);
+    expectConsistent();
+    EXPECT_TRUE(item(0)->Selected());
+    EXPECT_FALSE(item(1)->Selected());
+    EXPECT_EQ(dragged.size(), 1u);
+}
+
 // ---- The exception guard ----------------------------------------------------------
 
 TEST_F(ListViewTest, HandlerExceptionsAreShownAndStayOutOfQt) {
