@@ -53,6 +53,9 @@ TListView::Impl::Impl(TListView* control)
     share(report, reportDelegate);
     share(icons, iconDelegate);
 
+    // Sideways by pixels, not by whole columns (a drag near the edge scrolls
+    // one step at a time).
+    report->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     report->setRootIsDecorated(false);
     report->setUniformRowHeights(true);
     report->setItemsExpandable(false);
@@ -782,6 +785,12 @@ bool TListView::ScrollLine(Qt::Orientation orientation, int direction) {
     if (!bar || direction == 0 ||
         (direction < 0 ? bar->value() <= bar->minimum() : bar->value() >= bar->maximum()))
         return false;
+    if (orientation == Qt::Horizontal &&
+        view->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        // The bar's own step is a good part of a column: a line is one text line.
+        bar->setValue(bar->value() + (direction < 0 ? -1 : 1) * view->fontMetrics().height());
+        return true;
+    }
     bar->triggerAction(direction < 0 ? QAbstractSlider::SliderSingleStepSub
                                      : QAbstractSlider::SliderSingleStepAdd);
     return true;

@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace ui {
 
@@ -119,7 +120,10 @@ protected:
         case QEvent::MouseButtonPress: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             m_dragReported = false;
+            m_menuAtRelease = false;
             m_pressButton = mouse->button();
+            if (m_pressButton == Qt::RightButton)
+                m_rightButtonDown = true;
             m_pressPos = mouse->position().toPoint();
             const bool dragButton =
                 m_pressButton == Qt::LeftButton || m_pressButton == Qt::RightButton;
@@ -166,6 +170,7 @@ protected:
                 // Qt's own press handling (drag selection) ends here.
                 this->setState(QAbstractItemView::NoState);
                 m_deferredPress.reset();
+                m_menuAtRelease = false; // a right drag shows no context menu
                 m_host->dragStarted(row, m_pressButton);
                 return true;
             }
@@ -174,6 +179,8 @@ protected:
             return userEvent(event);
         }
         case QEvent::MouseButtonRelease: {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+                m_rightButtonDown = false;
             const QPersistentModelIndex pressed = m_pressIndex;
             const bool onSelected = m_pressOnSelected;
             m_pressIndex = QPersistentModelIndex();
@@ -193,6 +200,8 @@ protected:
             m_host->mouseReleased(mouse, at);
             if (clickedSelected && pressed.isValid())
                 m_host->selectedItemClicked(pressed.row(), at);
+            if (mouse->button() == Qt::RightButton && std::exchange(m_menuAtRelease, false))
+                m_host->contextMenuRequested(false, at);
             return handled;
         }
         case QEvent::ToolTip: {
@@ -223,6 +232,13 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent* event) override {
         const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+        // Qt asks for the menu when the right button goes down; the menu
+        // waits for the button to come up, so that a right drag can start.
+        if (!keyboard && m_rightButtonDown) {
+            m_menuAtRelease = true;
+            event->accept();
+            return;
+        }
         m_host->contextMenuRequested(keyboard, keyboard ? QPoint() : event->pos());
         event->accept();
     }
@@ -256,6 +272,8 @@ private:
     bool m_dragReported = false;
     bool m_pressOnSelected = false;
     std::unique_ptr<QEvent> m_deferredPress;
+    bool m_menuAtRelease = false;
+    bool m_rightButtonDown = false;
 };
 
 using ReportView = HostedView<QTreeView>;

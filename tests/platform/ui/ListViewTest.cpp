@@ -479,6 +479,47 @@ TEST_F(ListViewTest, CtrlOnASelectedItemTogglesItOnlyWhenNoDragFollows) {
     EXPECT_EQ(dragged.size(), 1u);
 }
 
+// The stages a derived control sees of the right button.
+class RightButtonList : public TListView {
+public:
+    std::vector<QPoint> menus;
+    std::vector<Qt::MouseButton> drags;
+
+protected:
+    void ContextMenuStage(bool, QPoint at) override { menus.push_back(at); }
+    void BeginDragStage(TListItem*, Qt::MouseButton button) override { drags.push_back(button); }
+};
+
+TEST(ListViewRightButton, TheMenuComesWithTheButtonUpAndARightDragShowsNone) {
+    RightButtonList list;
+    list.resize(400, 300);
+    list.setViewStyle(TViewStyle::vsReport);
+    list.Items().Add()->setCaption(QStringLiteral("a"));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QWidget* viewport = qobject_cast<QAbstractItemView*>(list.focusWidget())->viewport();
+    const QPoint start =
+        viewport->mapFrom(&list, list.Items()[0]->DisplayRect(TDisplayCode::drLabel).center());
+
+    // As on X11, Qt asks for the menu right after the press.
+    const auto pressRight = [&] {
+        QTest::mousePress(viewport, Qt::RightButton, {}, start);
+        QContextMenuEvent asked(QContextMenuEvent::Mouse, start, viewport->mapToGlobal(start));
+        QCoreApplication::sendEvent(viewport, &asked);
+    };
+    pressRight();
+    EXPECT_TRUE(list.menus.empty()); // not while the button is down
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, start);
+    EXPECT_EQ(list.menus, std::vector<QPoint>{viewport->mapTo(&list, start)});
+
+    const QPoint away = start + QPoint(QApplication::startDragDistance() + 9, 0);
+    pressRight();
+    QTest::mouseMove(viewport, away);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, away);
+    EXPECT_EQ(list.drags, std::vector<Qt::MouseButton>{Qt::RightButton});
+    EXPECT_EQ(list.menus.size(), 1u);
+}
+
 // ---- The exception guard ----------------------------------------------------------
 
 TEST_F(ListViewTest, HandlerExceptionsAreShownAndStayOutOfQt) {
