@@ -25,7 +25,8 @@ unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -euo pipefail
   output=$2
-  twm >/dev/null 2>&1 &
+  # No window manager: twm gives the focus to the window under the pointer,
+  # and a menu that opens under the pointer after a drag would lose it and close.
   "$1" & pid=$!
   trap "kill $pid 2>/dev/null || true" EXIT
   window=$(timeout 60 xdotool search --sync --name "^Velmora Dateimanager 1.0$" | head -n 1)
@@ -50,12 +51,12 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   xdotool mousemove $(at 400 116) click 1; sleep 0.5
   read -r x0 y0 <<< "$(at 0 0)"
   hold $(at 44 98) $(at 400 98) 1 # Brief.odt over "Entwürfe"
-  import -window root -crop "720x480+$((x0 - 10))+$((y0 - 30))" "$output/drag-over-folder.png"
+  import -window root -crop "720x480+$((x0 - 10))+$((y0 - 10))" "$output/drag-over-folder.png"
   xdotool key Escape; sleep 0.3
   xdotool mouseup 1; sleep 1
   hold $(at 44 80) $(at 514 227) 3 # Angebot.txt with the right button onto empty space
   xdotool mouseup 3; sleep 1.5
-  import -window root -crop "800x480+$((x0 - 10))+$((y0 - 30))" "$output/drop-menu.png"
+  import -window root -crop "800x480+$((x0 - 10))+$((y0 - 10))" "$output/drop-menu.png"
   xdotool key Escape; sleep 0.5
 ' bash "$(readlink -f "$tree/prog/dateimanager")" "$output"
 echo "saved $output/drag-over-folder.png and $output/drop-menu.png"

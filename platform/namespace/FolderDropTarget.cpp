@@ -194,7 +194,7 @@ DWORD FolderDropTarget::askDropMenu(DWORD defaultEffect, DWORD allowed, POINTL p
     } items[] = {
         {kMenuCopy, DROPEFFECT_COPY, u"Hierher &kopieren"},
         {kMenuMove, DROPEFFECT_MOVE, u"Hierher &verschieben"},
-        {kMenuLink, DROPEFFECT_LINK, u"&Verknüpfungen hier erstellen"},
+        {kMenuLink, DROPEFFECT_LINK, u"Verknüpfungen &hier erstellen"},
     };
     for (const auto& item : items) {
         ui::AppendMenuW(menu, (allowed & item.effect) ? ui::MF_STRING : ui::MF_GRAYED, item.id,

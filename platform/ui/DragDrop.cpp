@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QWidget>
 #include <mutex>
+#include <utility>
 
 namespace ui {
 
@@ -29,6 +30,9 @@ DragLoop g_loop;
 // The mouse buttons of the drag this process runs: Qt's drag events of our
 // own drags do not always carry the button that holds the drag.
 DWORD g_ownDragButtons = 0;
+// A drop into one of our windows is being carried out: what the user does
+// in its menu or its questions is no longer the drag's.
+bool g_dropping = false;
 
 constexpr char kRegistrationName[] = "velmora-drop-target";
 
@@ -107,6 +111,11 @@ private:
             default: {
                 const ComPtr<shellns::FileListDataObject> data = std::move(m_data);
                 m_inside = false;
+                const bool wasDropping = std::exchange(g_dropping, true);
+                struct Restore {
+                    bool value;
+                    ~Restore() { g_dropping = value; }
+                } restore{wasDropping};
                 hr = target->Drop(data.get(), keyState, pt, &effect);
                 break;
             }
@@ -162,6 +171,8 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
+        if (g_dropping)
+            return false;
         bool escape = false;
         DWORD keyState = m_buttons;
         if (event->type() == QEvent::KeyPress) {
