@@ -129,7 +129,8 @@ TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
         if (OnChange)
             OnChange(view, item, change);
     };
-    ui::TListView::OnDeletion = [](ui::TListView*, TListItem* item) {
+    ui::TListView::OnDeletion = [this](ui::TListView*, TListItem* item) {
+        forgetDropItem(item);
         delete record(item);
         item->setData(nullptr);
     };
@@ -157,6 +158,8 @@ TDadShellList::TDadShellList(QWidget* parent, rtl::TComponent* owner)
     // The window exists once construction is done: the browser may use it.
     m_browser.markLoaded();
     m_windowCreated = true;
+    if (m_oleDragDrop)
+        registerDropTarget();
 }
 
 TDadShellList::~TDadShellList() {
@@ -165,6 +168,7 @@ TDadShellList::~TDadShellList() {
     clearThumbnailQueue();
     m_refreshTimer.stop();
     m_notifier.Receiver = nullptr;
+    revokeDropTarget();
     clearItems();
 }
 
@@ -173,6 +177,11 @@ TDadShellListItem* TDadShellList::record(const TListItem* item) {
 }
 
 void TDadShellList::clearItems() {
+    // A drag over the list goes on into the new items.
+    if (m_itemDropTarget)
+        m_itemDropTarget->DragLeave();
+    forgetDropItem(m_dropTargetItem);
+    forgetDropItem(m_refusedItem);
     // The records are freed after the items have left, a large folder's on
     // the disposal thread.
     std::vector<std::unique_ptr<TDadShellListItem>> records;

@@ -3,6 +3,7 @@
 // namespace through its own folder browser, with an optional parent-folder
 // entry, the selection kept by name across refreshes, and navigation.
 
+#include "platform/namespace/UiObjects.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/PopupMenu.h"
@@ -47,6 +48,14 @@ inline constexpr TDadShellOperations kLinkRefreshOperations =
 static_assert(kLinkRefreshOperations == 706);
 using TOnOperation = std::function<void(TDadShellList* sender, TDadShellOperations operation,
                                         const QStringList& files, const QString& destination)>;
+
+// The drop effects a pane offers when dragging out and proposes when
+// dropping in: all three, or copy, move or link alone.
+enum TDadCopyMode { cmDefault, cmCopy, cmMove, cmLink };
+// Before a drop is carried out: `dropTarget` is the item dropped on, none
+// when it is the list itself; clearing executeDrop leaves the drop undone.
+using TOnBeforeShellDropEvent =
+    std::function<void(TDadShellList* sender, ui::TListItem* dropTarget, bool& executeDrop)>;
 
 class TDadShellList : public ui::TListView, public IDadShellControl, public work::IThumbnailViewer {
 public:
@@ -127,8 +136,15 @@ public:
     bool Checkboxes() const { return m_checkboxes; }
     // Needs a ShellLink: set on without one, it stays off.
     void setCheckboxes(bool value);
+    // Registers the pane as a drop target, or revokes it; when the
+    // registration fails it stays off.
     bool OleDragDrop() const { return m_oleDragDrop; }
-    void setOleDragDrop(bool value) { m_oleDragDrop = value; }
+    void setOleDragDrop(bool value);
+    TDadCopyMode CopyMode() const { return m_copyMode; }
+    void setCopyMode(TDadCopyMode mode) { m_copyMode = mode; }
+    // The effects of CopyMode (copy 1, move 2, link 4).
+    kernel::DWORD copyModeEffects() const;
+    TOnBeforeShellDropEvent OnBeforeShellDrop;
     bool ShellContextMenu() const { return m_shellContextMenu; }
     void setShellContextMenu(bool value) { m_shellContextMenu = value; }
     QString Version() const { return QStringLiteral("TDadShellList V5.4"); }
@@ -191,6 +207,24 @@ public:
 
     static TDadShellListItem* record(const ui::TListItem* item);
 
+    // The pane as the target of a drag (the calls of its drop-target
+    // registration; points in screen coordinates).
+    com::HRESULT DragEnter(shellns::IDataObject* data, kernel::DWORD keyState, shellns::POINTL pt,
+                           kernel::DWORD* effect);
+    com::HRESULT DragOver(kernel::DWORD keyState, shellns::POINTL pt, kernel::DWORD* effect);
+    com::HRESULT DragLeave();
+    com::HRESULT Drop(shellns::IDataObject* data, kernel::DWORD keyState, shellns::POINTL pt,
+                      kernel::DWORD* effect);
+    // The pane as the source of its own drag: it goes on while the drag's
+    // button is held, drops when it is let go, and ends at Escape or another button.
+    com::HRESULT QueryContinueDrag(bool escapePressed, kernel::DWORD keyState);
+    // The item drawn as the drop target; none.
+    ui::TListItem* DropTargetItem() const { return m_dropTargetItem; }
+    // The button of the drag this pane runs (1 left, 2 right), 0 when none.
+    kernel::DWORD DragButton() const { return m_dragButton; }
+    // Tests measure the automatic scrolling's time (empty: the system's tick count).
+    static void setTickCountForTesting(std::function<kernel::DWORD()> tickCount);
+
     // Events of the pane (the list view's reports of the same names are
     // taken by the pane, which hands them on through these).
     TOnAddItem OnAddItem;
@@ -234,6 +268,7 @@ protected:
     void KeyPressStage(QChar& key) override;
     void ContextMenuStage(bool fromKeyboard, QPoint at) override;
     void DblClickStage(QPoint at) override;
+    void BeginDragStage(ui::TListItem* item, Qt::MouseButton button) override;
     void InfoTipStage(ui::TListItem* item, QString& tip) override;
     bool CanEdit(ui::TListItem* item) override;
     void Edited(ui::TListItem* item, QString& text) override;
@@ -262,6 +297,14 @@ protected:
     // The item's check state from the link's selection list, when check boxes are on.
     void updateCheckState(ui::TListItem* item, const TDadShellListItem& rec);
     bool allowsGoingUp() const { return !m_shellLink || m_shellLink->AllowGoingUp(); }
+    // Drag and drop.
+    void registerDropTarget();
+    void revokeDropTarget();
+    com::ComPtr<shellns::IDropTarget> folderDropTarget();
+    com::ComPtr<shellns::IDropTarget> itemDropTarget(ui::TListItem* item);
+    void autoScroll(QPoint at);
+    void clearDragState();
+    void forgetDropItem(const ui::TListItem* item);
 
 private:
     TShellBrowser m_browser;
@@ -309,6 +352,24 @@ private:
     bool m_checkboxes = false;
     std::unique_ptr<ui::TImageList> m_checkStateImages;
     bool m_oleDragDrop = true;
+    bool m_dropTargetRegistered = false;
+    TDadCopyMode m_copyMode = cmDefault;
+    // The drag-and-drop state: the data of the drag over the list, the shown
+    // folder's and the item's drop targets, the item that took the drag
+    // (highlighted), the button of a drag that started here, the key state
+    // of the last move and the time of the last scroll step.
+    com::ComPtr<shellns::IDataObject> m_dragData;
+    com::ComPtr<shellns::IDropTarget> m_folderDropTarget;
+    com::ComPtr<shellns::IDropTarget> m_itemDropTarget;
+    ui::TListItem* m_dropTargetItem = nullptr;
+    kernel::DWORD m_dragButton = 0;
+    kernel::DWORD m_keyState = 0;
+    kernel::DWORD m_lastScrollTime = 0;
+    // An item that refused the drag at this key state is not asked again
+    // at every move; the effect of the last move decides whether a drop is taken.
+    ui::TListItem* m_refusedItem = nullptr;
+    kernel::DWORD m_refusedKeyState = 0;
+    kernel::DWORD m_lastOverEffect = 0;
     bool m_shellContextMenu = true;
     ui::TPopupMenu* m_popupMenu = nullptr;
     ui::TPopupMenu* m_backgroundPopupMenu = nullptr;

@@ -5,12 +5,14 @@
 #include "platform/kernel/PathMapping.h"
 #include "platform/kernel/SystemErrors.h"
 #include "platform/namespace/DataObject.h"
+#include "platform/namespace/FolderDropTarget.h"
 #include "platform/namespace/Folders.h"
 #include "platform/namespace/ItemContextMenu.h"
 #include "platform/namespace/ItemInfoTip.h"
 #include "platform/namespace/ItemOrder.h"
 #include "platform/namespace/Items.h"
 #include "platform/namespace/ShellApi.h"
+#include "platform/namespace/UserFolders.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -216,9 +218,32 @@ HRESULT FolderBase::GetDefaultColumnState(UINT column, DWORD* state) {
     return S_OK;
 }
 
-HRESULT FolderBase::GetUIObjectOf(HWND, std::span<const IdListSpan> items, REFIID riid,
+HRESULT FolderBase::dropTargetOf(HWND owner, std::span<const IdListSpan> items,
+                                 com::ComPtr<com::IUnknown>* result) {
+    // One folder of the file system, given by an id list of any depth below
+    // this folder (the desktop is asked for absolute ones).
+    const auto relative = items.size() == 1 ? soundItems(items.front()) : std::nullopt;
+    if (relative) {
+        std::vector<IdListSpan> all = *soundItems(m_absolute.view());
+        all.insert(all.end(), relative->begin(), relative->end());
+        const bool inTrash =
+            !all.empty() && itemKind(all.front()).value_or(ItemKind::Network) == ItemKind::Trash;
+        const std::optional<QByteArray> host =
+            inTrash ? std::nullopt : hostPathOfIdList(IdList::fromItems(all));
+        if (host && isDirectory(*host)) {
+            *result = com::makeCom<FolderDropTarget>(*host, owner);
+            return S_OK;
+        }
+    }
+    kernel::SetLastError(kernel::ERROR_NOT_SUPPORTED);
+    return E_NOINTERFACE;
+}
+
+HRESULT FolderBase::GetUIObjectOf(HWND owner, std::span<const IdListSpan> items, REFIID riid,
                                   com::ComPtr<com::IUnknown>* result) {
     *result = nullptr;
+    if (riid == REFIID::IID_IDropTarget)
+        return dropTargetOf(owner, items, result);
     for (const IdListSpan& item : items) {
         if (!isSingleSoundItem(item))
             return failWith(kernel::ERROR_INVALID_PARAMETER);

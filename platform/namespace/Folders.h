@@ -31,11 +31,15 @@ public:
     HRESULT GetDetailsOf(IdListSpan item, UINT column, SHELLDETAILS* details) override;
     HRESULT GetDefaultColumnState(UINT column, DWORD* state) override;
     // Context menus (no items: the folder's background), data objects of
-    // the items' files, and the info tip of one item.
+    // the items' files, the drop target of one folder item (a file-system
+    // folder; none for the computer, the trash and plain files), and the info
+    // tip of one item.
     HRESULT GetUIObjectOf(HWND owner, std::span<const IdListSpan> items, REFIID riid,
                           com::ComPtr<com::IUnknown>* result) override;
 
 protected:
+    HRESULT dropTargetOf(HWND owner, std::span<const IdListSpan> items,
+                         com::ComPtr<com::IUnknown>* result);
     // Parses "a" or "a\b" below hostPath() into a relative id list.
     HRESULT parseBelowHostPath(const QString& name, IdList* result) const;
     // Whether items of this folder may be renamed and deleted: asked once.

@@ -10,6 +10,7 @@
 #include "platform/namespace/Clipboard.h"
 #include "platform/namespace/ItemDetails.h"
 #include "platform/namespace/Items.h"
+#include "platform/namespace/Links.h"
 #include "platform/namespace/ShellApi.h"
 #include "platform/ui/shellwindows/PropertiesWindow.h"
 
@@ -331,21 +332,8 @@ HRESULT ItemContextMenu::makeLinks() {
             return failWith(kernel::ERROR_INVALID_PARAMETER);
         const QByteArray name = file->hostName.toByteArray();
         // The link points to its neighbour by name, so it survives a move of the folder.
-        int created = -1;
-        QByteArray linkPath;
-        for (int n = 1; n < 1000 && created != 0; ++n) {
-            const QByteArray linkName =
-                (n == 1 ? QStringLiteral("Verknüpfung mit ").toUtf8()
-                        : QStringLiteral("Verknüpfung (%1) mit ").arg(n).toUtf8()) +
-                name;
-            linkPath = kernel::joinHostPath(m_folderHost, linkName);
-            created = ::symlink(name.constData(), linkPath.constData()) == 0 ? 0 : errno;
-            if (created != 0 && created != EEXIST)
-                return failWith(kernel::winErrorFromErrno(created));
-        }
-        if (created != 0)
-            return failWith(kernel::ERROR_ALREADY_EXISTS);
-        fileops::announceChange(fileops::ChangeKind::Created, linkPath);
+        if (const HRESULT hr = makeShortcut(m_folderHost, name, name); com::FAILED(hr))
+            return hr;
     }
     return com::S_OK;
 }

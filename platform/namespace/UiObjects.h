@@ -1,7 +1,7 @@
 #pragma once
 // The UI objects a folder hands out for its items (GetUIObjectOf): context
-// menus with their verbs, data objects with the dropped-files format, and
-// info tips. They fill menu handles (plain data) and know no widget.
+// menus with their verbs, data objects with the dropped-files format, drop
+// targets, and info tips. They fill menu handles (plain data) and know no widget.
 
 #include "platform/namespace/ShellTypes.h"
 #include "platform/ui/Menus.h"
@@ -100,6 +100,51 @@ class IDataObject : public com::IUnknown {
 public:
     virtual HRESULT GetData(const FORMATETC& format, STGMEDIUM* medium) = 0;
     virtual HRESULT QueryGetData(const FORMATETC& format) = 0;
+};
+
+// Drag and drop. Effects are the operations a drop may do with the data.
+enum : DWORD {
+    DROPEFFECT_NONE = 0,
+    DROPEFFECT_COPY = 1,
+    DROPEFFECT_MOVE = 2,
+    DROPEFFECT_LINK = 4,
+};
+// The key state of a drag: mouse buttons and modifier keys held.
+enum : DWORD {
+    MK_LBUTTON = 0x01,
+    MK_RBUTTON = 0x02,
+    MK_SHIFT = 0x04,
+    MK_CONTROL = 0x08,
+    MK_MBUTTON = 0x10,
+};
+// Answers of a drop source.
+inline constexpr HRESULT DRAGDROP_S_DROP = 0x00040100;
+inline constexpr HRESULT DRAGDROP_S_CANCEL = 0x00040101;
+inline constexpr HRESULT DRAGDROP_S_USEDEFAULTCURSORS = 0x00040102;
+
+// A screen point of a drag.
+struct POINTL {
+    int x = 0;
+    int y = 0;
+};
+
+// What a window (or a folder) does with data dragged over it. `effect` comes
+// in as the effects the source allows and goes out as the one the target
+// would do (Drop: did); DROPEFFECT_NONE refuses.
+class IDropTarget : public com::IUnknown {
+public:
+    virtual HRESULT DragEnter(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) = 0;
+    virtual HRESULT DragOver(DWORD keyState, POINTL pt, DWORD* effect) = 0;
+    virtual HRESULT DragLeave() = 0;
+    virtual HRESULT Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) = 0;
+};
+
+// The side a drag starts from: whether it goes on (S_OK), drops
+// (DRAGDROP_S_DROP) or is cancelled (DRAGDROP_S_CANCEL), and the cursor.
+class IDropSource : public com::IUnknown {
+public:
+    virtual HRESULT QueryContinueDrag(bool escapePressed, DWORD keyState) = 0;
+    virtual HRESULT GiveFeedback(DWORD effect) = 0;
 };
 
 // Index 0xFFFFFFFF: the number of files. Otherwise copies file `index` with

@@ -53,6 +53,9 @@ TListView::Impl::Impl(TListView* control)
     share(report, reportDelegate);
     share(icons, iconDelegate);
 
+    // Sideways by pixels, not by whole columns (a drag near the edge scrolls
+    // one step at a time).
+    report->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     report->setRootIsDecorated(false);
     report->setUniformRowHeights(true);
     report->setItemsExpandable(false);
@@ -483,12 +486,11 @@ void TListView::Impl::contextMenuRequested(bool fromKeyboard, QPoint viewportPos
     guarded([&] { q->ContextMenuStage(fromKeyboard, at); });
 }
 
-void TListView::Impl::dragStarted(int row) {
+void TListView::Impl::dragStarted(int row, Qt::MouseButton button) {
     const Entry entry(*this);
-    const auto handler = q->OnBeginDrag;
     TListItem* item = model->itemAt(row);
-    if (handler && item && !array.rowsStale())
-        guarded([&] { handler(q, item); });
+    if (item && !array.rowsStale())
+        guarded([&] { q->BeginDragStage(item, button); });
 }
 
 bool TListView::Impl::stateImageClicked(int row, QPoint pos) {
@@ -765,6 +767,34 @@ void TListView::KeyPressStage(QChar&) {}
 void TListView::ContextMenuStage(bool, QPoint) {}
 
 void TListView::DblClickStage(QPoint) {}
+
+void TListView::BeginDragStage(TListItem* item, Qt::MouseButton) {
+    if (const auto handler = OnBeginDrag)
+        handler(this, item);
+}
+
+QRect TListView::ClientRect() const {
+    const QWidget* viewport = d->currentView()->viewport();
+    return QRect(viewport->mapTo(this, QPoint(0, 0)), viewport->size());
+}
+
+bool TListView::ScrollLine(Qt::Orientation orientation, int direction) {
+    QAbstractItemView* view = d->currentView();
+    QScrollBar* bar =
+        orientation == Qt::Horizontal ? view->horizontalScrollBar() : view->verticalScrollBar();
+    if (!bar || direction == 0 ||
+        (direction < 0 ? bar->value() <= bar->minimum() : bar->value() >= bar->maximum()))
+        return false;
+    if (orientation == Qt::Horizontal &&
+        view->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        // The bar's own step is a good part of a column: a line is one text line.
+        bar->setValue(bar->value() + (direction < 0 ? -1 : 1) * view->fontMetrics().height());
+        return true;
+    }
+    bar->triggerAction(direction < 0 ? QAbstractSlider::SliderSingleStepSub
+                                     : QAbstractSlider::SliderSingleStepAdd);
+    return true;
+}
 
 void TListView::InfoTipStage(TListItem* item, QString& tip) {
     if (const auto handler = OnInfoTip)

@@ -258,6 +258,13 @@ public:
     void setBackgroundImage(const QImage& image, TBackgroundImagePlacement placement);
     void setTextBackgroundTransparent(bool transparent);
 
+    // The part of the control that shows the items (below the column header),
+    // in the control's coordinates.
+    QRect ClientRect() const;
+    // Scrolls one line left or up (direction < 0) or right or down (> 0);
+    // false when that scroll bar cannot move that way.
+    bool ScrollLine(Qt::Orientation orientation, int direction);
+
     // The widget that has the keyboard focus inside the control (the view).
     QWidget* focusWidget() const;
 
@@ -286,7 +293,7 @@ public:
     std::function<void(TListView*, QChar& key)> OnKeyPress;
     std::function<void(TListView*, TListItem*, bool& allowEdit)> OnEditing;
     std::function<void(TListView*, TListItem*, QString& text)> OnEdited;
-    std::function<void(TListView*, TListItem*)> OnBeginDrag;
+    std::function<void(TListView*, TListItem*)> OnBeginDrag; // left or right button
     std::function<void(TListView*, TListItem*, QString& infoTip)> OnInfoTip;
     // A mouse button released over the items, at a position in the control's coordinates.
     std::function<void(TListView*, Qt::MouseButton, TShiftState, int x, int y)> OnMouseUp;
@@ -308,6 +315,8 @@ protected:
     // A left double-click at a position in the control's coordinates, when
     // OnDblClick is not assigned.
     virtual void DblClickStage(QPoint at);
+    // A drag of an item started with the left or the right button: fires OnBeginDrag.
+    virtual void BeginDragStage(TListItem* item, Qt::MouseButton button);
     // The info tip of the item the mouse rests on (ShowHint on): fires
     // OnInfoTip; an empty tip shows none.
     virtual void InfoTipStage(TListItem* item, QString& tip);

@@ -19,6 +19,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace ui {
 
@@ -45,7 +47,8 @@ public:
     // The context menu asked for: from the keyboard, or by the mouse at a
     // viewport position.
     virtual void contextMenuRequested(bool fromKeyboard, QPoint viewportPos) = 0;
-    virtual void dragStarted(int row) = 0;
+    // A drag of the row started with that button (left or right).
+    virtual void dragStarted(int row, Qt::MouseButton button) = 0;
     // A left click at pos (viewport coordinates) in the row: true when it was
     // on the item's state image and was reported as such.
     virtual bool stateImageClicked(int row, QPoint pos) = 0;
@@ -117,7 +120,10 @@ protected:
         case QEvent::MouseButtonPress: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             m_dragReported = false;
+            m_menuAtRelease = false;
             m_pressButton = mouse->button();
+            if (m_pressButton == Qt::RightButton)
+                m_rightButtonDown = true;
             m_pressPos = mouse->position().toPoint();
             const bool dragButton =
                 m_pressButton == Qt::LeftButton || m_pressButton == Qt::RightButton;
@@ -134,6 +140,17 @@ protected:
                                 mouse->modifiers() == Qt::NoModifier && m_pressIndex.isValid() &&
                                 this->selectionModel()->selectedRows().size() == 1 &&
                                 this->selectionModel()->isRowSelected(m_pressIndex.row());
+            // Ctrl on a selected item toggles it when the button comes up
+            // without a drag: Ctrl held from the start of a drag copies the
+            // selection instead of taking the item out of it.
+            m_deferredPress.reset();
+            if (m_pressButton == Qt::LeftButton && m_pressIndex.isValid() &&
+                (mouse->modifiers() & Qt::ControlModifier) &&
+                !(mouse->modifiers() & Qt::ShiftModifier) &&
+                this->selectionModel()->isRowSelected(m_pressIndex.row())) {
+                m_deferredPress.reset(mouse->clone());
+                return true;
+            }
             return userEvent(event);
         }
         case QEvent::MouseMove: {
@@ -152,12 +169,18 @@ protected:
                 m_dragReported = true;
                 // Qt's own press handling (drag selection) ends here.
                 this->setState(QAbstractItemView::NoState);
-                m_host->dragStarted(row);
+                m_deferredPress.reset();
+                m_menuAtRelease = false; // a right drag shows no context menu
+                m_host->dragStarted(row, m_pressButton);
                 return true;
             }
+            if (m_deferredPress)
+                return true; // Qt has not seen the press: no drag selection from it
             return userEvent(event);
         }
         case QEvent::MouseButtonRelease: {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+                m_rightButtonDown = false;
             const QPersistentModelIndex pressed = m_pressIndex;
             const bool onSelected = m_pressOnSelected;
             m_pressIndex = QPersistentModelIndex();
@@ -166,6 +189,8 @@ protected:
                 m_dragReported = false;
                 return true;
             }
+            if (const std::unique_ptr<QEvent> press = std::move(m_deferredPress))
+                userEvent(press.get());
             const bool handled = userEvent(event);
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint at = mouse->position().toPoint();
@@ -175,6 +200,8 @@ protected:
             m_host->mouseReleased(mouse, at);
             if (clickedSelected && pressed.isValid())
                 m_host->selectedItemClicked(pressed.row(), at);
+            if (mouse->button() == Qt::RightButton && std::exchange(m_menuAtRelease, false))
+                m_host->contextMenuRequested(false, at);
             return handled;
         }
         case QEvent::ToolTip: {
@@ -205,6 +232,13 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent* event) override {
         const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+        // Qt asks for the menu when the right button goes down; the menu
+        // waits for the button to come up, so that a right drag can start.
+        if (!keyboard && m_rightButtonDown) {
+            m_menuAtRelease = true;
+            event->accept();
+            return;
+        }
         m_host->contextMenuRequested(keyboard, keyboard ? QPoint() : event->pos());
         event->accept();
     }
@@ -237,6 +271,9 @@ private:
     Qt::MouseButton m_pressButton = Qt::NoButton;
     bool m_dragReported = false;
     bool m_pressOnSelected = false;
+    std::unique_ptr<QEvent> m_deferredPress;
+    bool m_menuAtRelease = false;
+    bool m_rightButtonDown = false;
 };
 
 using ReportView = HostedView<QTreeView>;

@@ -107,7 +107,7 @@ struct TListView::Impl : QObject, ListViewHost {
     void selectedItemClicked(int row, QPoint viewportPos) override;
     bool toolTipRequested(QPoint viewportPos, QPoint globalPos) override;
     void contextMenuRequested(bool fromKeyboard, QPoint viewportPos) override;
-    void dragStarted(int row) override;
+    void dragStarted(int row, Qt::MouseButton button) override;
     bool stateImageClicked(int row, QPoint pos) override;
     bool hasBackground() const override { return !backgroundPixmap.isNull(); }
     void paintBackground(QPainter& painter, const QRect& area) override;

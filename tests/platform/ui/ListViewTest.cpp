@@ -451,6 +451,75 @@ TEST_F(ListViewTest, DraggingAnItemReportsTheBeginOfADrag) {
     EXPECT_EQ(dragged, std::vector<TListItem*>{item(1)});
 }
 
+TEST_F(ListViewTest, CtrlOnASelectedItemTogglesItOnlyWhenNoDragFollows) {
+    list.setMultiSelect(true);
+    fill({"a", "b", "c"});
+    show();
+    std::vector<TListItem*> dragged;
+    list.OnBeginDrag = [&](TListView*, TListItem* from) {
+        dragged.push_back(from);
+        EXPECT_TRUE(from->Selected()); // the drag takes the selection as it was
+    };
+    item(0)->setSelected(true);
+    item(1)->setSelected(true);
+    const QPoint start = pointOf(item(1));
+    const QPoint away = start + QPoint(QApplication::startDragDistance() + 9, 0);
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::ControlModifier, start);
+    QTest::mouseMove(viewport(), away);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::ControlModifier, away);
+    EXPECT_EQ(dragged, std::vector<TListItem*>{item(1)});
+    EXPECT_TRUE(item(0)->Selected());
+    EXPECT_TRUE(item(1)->Selected());
+
+    // A Ctrl-click without a drag takes the item out of the selection.
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ControlModifier, start);
+    expectConsistent();
+    EXPECT_TRUE(item(0)->Selected());
+    EXPECT_FALSE(item(1)->Selected());
+    EXPECT_EQ(dragged.size(), 1u);
+}
+
+// The stages a derived control sees of the right button.
+class RightButtonList : public TListView {
+public:
+    std::vector<QPoint> menus;
+    std::vector<Qt::MouseButton> drags;
+
+protected:
+    void ContextMenuStage(bool, QPoint at) override { menus.push_back(at); }
+    void BeginDragStage(TListItem*, Qt::MouseButton button) override { drags.push_back(button); }
+};
+
+TEST(ListViewRightButton, TheMenuComesWithTheButtonUpAndARightDragShowsNone) {
+    RightButtonList list;
+    list.resize(400, 300);
+    list.setViewStyle(TViewStyle::vsReport);
+    list.Items().Add()->setCaption(QStringLiteral("a"));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QWidget* viewport = qobject_cast<QAbstractItemView*>(list.focusWidget())->viewport();
+    const QPoint start =
+        viewport->mapFrom(&list, list.Items()[0]->DisplayRect(TDisplayCode::drLabel).center());
+
+    // As on X11, Qt asks for the menu right after the press.
+    const auto pressRight = [&] {
+        QTest::mousePress(viewport, Qt::RightButton, {}, start);
+        QContextMenuEvent asked(QContextMenuEvent::Mouse, start, viewport->mapToGlobal(start));
+        QCoreApplication::sendEvent(viewport, &asked);
+    };
+    pressRight();
+    EXPECT_TRUE(list.menus.empty()); // not while the button is down
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, start);
+    EXPECT_EQ(list.menus, std::vector<QPoint>{viewport->mapTo(&list, start)});
+
+    const QPoint away = start + QPoint(QApplication::startDragDistance() + 9, 0);
+    pressRight();
+    QTest::mouseMove(viewport, away);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, away);
+    EXPECT_EQ(list.drags, std::vector<Qt::MouseButton>{Qt::RightButton});
+    EXPECT_EQ(list.menus.size(), 1u);
+}
+
 // ---- The exception guard ----------------------------------------------------------
 
 TEST_F(ListViewTest, HandlerExceptionsAreShownAndStayOutOfQt) {
