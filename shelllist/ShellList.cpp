@@ -862,10 +862,26 @@ void TDadShellList::ReportOperation(TDadShellOperations code, QStringList names,
 
 // ---- Selection by names --------------------------------------------------
 
+// The walks over every item's name touch the item, its record and its id
+// list, which lie scattered over the heap: each is fetched some items ahead.
+void TDadShellList::fetchAheadForNames(int index) {
+    const int count = Items().Count();
+    if (index + 24 < count)
+        __builtin_prefetch(Items()[index + 24]);
+    if (index + 12 < count)
+        __builtin_prefetch(record(Items()[index + 12]));
+    if (index + 4 < count) {
+        if (const TDadShellListItem* rec = record(Items()[index + 4]); rec && rec->idList)
+            __builtin_prefetch(rec->idList.data());
+    }
+}
+
 rtl::TStringList& TDadShellList::SelectedFiles() {
     if (m_selectedNames.isEmpty() && SelCount() > 0) {
         QStringList& names = m_selectedNames.silentStrings();
+        names.reserve(SelCount());
         for (int i = 0; i < Items().Count(); ++i) {
+            fetchAheadForNames(i);
             TListItem* item = Items()[i];
             if (!item->Selected())
                 continue;
@@ -894,6 +910,19 @@ QString TDadShellList::selectionName(ui::TListItem* item) {
     return name.isEmpty() ? m_browser.DisplayName() : name;
 }
 
+// selectionName(item) == name, for a plain file name without making the name.
+bool TDadShellList::selectionNameIs(ui::TListItem* item, const QString& name) {
+    const TDadShellListItem* rec = record(item);
+    if (rec && !rec->parentEntry && rec->idList && shellns::isSingleSoundItem(rec->idList)) {
+        if (const std::optional<shellns::FileItemData> file = shellns::decodeFileItem(rec->idList);
+            file && file->hostName.size() <= kernel::MAX_PATH &&
+            kernel::isPlainHostName(file->hostName))
+            return name == QLatin1StringView(file->hostName.data(), file->hostName.size());
+    }
+    const QString own = selectionName(item);
+    return !own.isEmpty() && own == name;
+}
+
 void TDadShellList::selectByNames() {
     if (m_selecting)
         return;
@@ -901,18 +930,32 @@ void TDadShellList::selectByNames() {
     ClearSelection();
     if (m_selectedNames.isEmpty())
         return;
-    // Each name is looked for among the items through an index made in one
-    // pass, so that re-selecting many names stays linear. A name that is an
-    // item's exact name is that item; one that matches an item only ignoring
-    // case is resolved by the folder, as the name may be spelt differently
-    // from the item it names; one that matches no item at all is gone.
+    // After a refresh the names mostly come in the items' own order (the same
+    // sort made both): one walk takes every item whose name is the next one.
+    // The other names are looked for through an index of the items passed
+    // over, made in the same walk, so that re-selecting many names stays
+    // linear. A name that is an item's exact name is that item; one that
+    // matches an item only ignoring case is resolved by the folder, as the
+    // name may be spelt differently from the item it names; one that matches
+    // no item at all is gone.
+    const QStringList names = m_selectedNames.strings(); // shared, not copied
+    qsizetype inOrder = 0;
+    TListItem* last = nullptr;
     QHash<QString, TListItem*> exact;
-    exact.reserve(Items().Count());
-    for (int i = 0; i < Items().Count(); ++i) {
-        TListItem* item = Items()[i];
-        QString name = selectionName(item);
-        if (!name.isEmpty())
-            exact.insert(std::move(name), item);
+    {
+        Items().BeginUpdate();
+        const auto endUpdate = qScopeGuard([this] { Items().EndUpdate(); });
+        for (int i = 0; i < Items().Count(); ++i) {
+            fetchAheadForNames(i);
+            TListItem* item = Items()[i];
+            if (inOrder < names.size() && selectionNameIs(item, names[inOrder])) {
+                ++inOrder;
+                item->setSelected(true);
+                last = item;
+            } else if (QString name = selectionName(item); !name.isEmpty()) {
+                exact.insert(std::move(name), item);
+            }
+        }
     }
     // The names ignoring case, made only when a name is not found as it is.
     QSet<QString> folded;
@@ -924,11 +967,10 @@ void TDadShellList::selectByNames() {
         }
         return folded.contains(name.toCaseFolded());
     };
-    TListItem* last = nullptr;
-    {
+    if (inOrder < names.size()) {
         Items().BeginUpdate();
         const auto endUpdate = qScopeGuard([this] { Items().EndUpdate(); });
-        for (const QString& name : m_selectedNames.strings()) {
+        for (const QString& name : names.mid(inOrder)) {
             if (TListItem* item = exact.value(name)) {
                 item->setSelected(true);
                 last = item;

@@ -287,6 +287,8 @@ protected:
     void folderChanged();
     void selectByNames();
     QString selectionName(ui::TListItem* item);
+    bool selectionNameIs(ui::TListItem* item, const QString& name);
+    void fetchAheadForNames(int index);
     void clearItems();
     void applyBackgroundImage();
     QStringList detailTexts();

@@ -31,23 +31,30 @@ bool isReservedNameChar(char32_t c) {
     }
 }
 
-QString hostNameToWide(QByteArrayView hostName) {
-    // Most names are plain ASCII without reserved characters: one copy does.
-    // A table of the bytes that need the slow path: every byte of a large
-    // folder's names passes here.
+namespace {
+// The bytes that need more than a widening to become a wide name's characters.
+bool needsMapping(unsigned char c) {
     static const auto kNeedsMapping = [] {
         std::array<bool, 256> table{};
-        for (int c = 0; c < 256; ++c)
-            table[c] = c >= 0x80 || isReservedNameChar(static_cast<char32_t>(c));
+        for (int byte = 0; byte < 256; ++byte)
+            table[byte] = byte >= 0x80 || isReservedNameChar(static_cast<char32_t>(byte));
         return table;
     }();
-    bool plain = true;
+    return kNeedsMapping[c];
+}
+} // namespace
+
+bool isPlainHostName(QByteArrayView hostName) {
     for (char c : hostName) {
-        if (kNeedsMapping[static_cast<unsigned char>(c)]) {
-            plain = false;
-            break;
-        }
+        if (needsMapping(static_cast<unsigned char>(c)))
+            return false;
     }
+    return true;
+}
+
+QString hostNameToWide(QByteArrayView hostName) {
+    // Most names are plain ASCII without reserved characters: one copy does.
+    const bool plain = isPlainHostName(hostName);
     if (plain)
         return QString::fromLatin1(hostName.data(), hostName.size());
 

@@ -15,6 +15,9 @@ namespace kernel {
 bool isReservedNameChar(char32_t c);
 
 QString hostNameToWide(QByteArrayView hostName);
+// True when the wide name is the host name's bytes widened one by one (plain
+// ASCII without the reserved characters), so the two compare as Latin-1.
+bool isPlainHostName(QByteArrayView hostName);
 
 // The host name of a wide name; none for a name no host file can carry
 // ("/", a NUL, one of the eight reserved characters, a lone surrogate that stands for no byte, or a

@@ -14,7 +14,8 @@ namespace rtl {
 namespace {
 class Disposer {
 public:
-    static constexpr std::size_t kMostWaiting = 2;
+    // Two listings: a pane hands over its items and its records apart.
+    static constexpr std::size_t kMostWaiting = 4;
 
     ~Disposer() {
         {

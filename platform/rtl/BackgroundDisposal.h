@@ -2,8 +2,8 @@
 // Frees what a large structure held on a thread of its own, so that the GUI
 // thread goes on at once: a pane that lets go of 300,000 items would
 // otherwise spend a good part of its refresh in free(). The thread runs only
-// on a core nobody else wants; when two values already wait, the next is
-// destroyed at once by its caller, so no more than that piles up. Values may
+// on a core nobody else wants; when four values (two listings) already wait,
+// the next is destroyed at once by its caller, so no more than that piles up. Values may
 // hold only plain memory (no widget, no Qt object that lives in a thread, no
 // open file). All are destroyed by the time the program ends.
 

@@ -52,13 +52,12 @@ TEST(BackgroundDisposal, ValuesAreFreedOffTheCallerAndNeverPileUp) {
         std::unique_lock lock(gate.mutex);
         gate.opened.wait(lock, [&] { return gate.entered; });
     }
-    // Two may wait behind it; the next is freed by its caller at once.
-    rtl::disposeInBackground(Watched(&destroyed, &mutex));
-    rtl::disposeInBackground(Watched(&destroyed, &mutex));
-    rtl::disposeInBackground(Watched(&destroyed, &mutex));
+    // Four may wait behind it; the next is freed by its caller at once.
+    for (int i = 0; i < 5; ++i)
+        rtl::disposeInBackground(Watched(&destroyed, &mutex));
     {
         std::lock_guard lock(mutex);
-        ASSERT_EQ(destroyed.size(), 1u) << "only the one beyond the two waiting is gone";
+        ASSERT_EQ(destroyed.size(), 1u) << "only the one beyond the four waiting is gone";
         EXPECT_EQ(destroyed[0], caller);
     }
     {
@@ -69,7 +68,7 @@ TEST(BackgroundDisposal, ValuesAreFreedOffTheCallerAndNeverPileUp) {
     rtl::waitForBackgroundDisposals();
 
     std::lock_guard lock(mutex);
-    ASSERT_EQ(destroyed.size(), 4u);
+    ASSERT_EQ(destroyed.size(), 6u);
     for (std::size_t i = 1; i < destroyed.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NE(destroyed[i], caller) << "freed on the disposal thread";
