@@ -1,5 +1,6 @@
 #include "platform/namespace/DataObject.h"
 
+#include "platform/kernel/CodePage.h"
 #include "platform/kernel/PathMapping.h"
 
 #include <QMimeData>
@@ -125,6 +126,18 @@ com::ComPtr<FileListDataObject> FileListDataObject::fromMimeData(const QMimeData
     if (paths.isEmpty())
         return nullptr;
     return com::makeCom<FileListDataObject>(std::move(paths), cut);
+}
+
+QByteArray fileOperationList(const QList<QByteArray>& hostPaths) {
+    QByteArray list;
+    for (const QByteArray& host : hostPaths) {
+        if (const std::optional<QString> windows = kernel::hostToWindows(host)) {
+            list += kernel::wideToAnsi(*windows);
+            list += '\0';
+        }
+    }
+    list += '\0';
+    return list;
 }
 
 } // namespace shellns

@@ -50,4 +50,9 @@ QByteArray fileUriOfHostPath(const QByteArray& hostPath);
 // hosts and other schemes.
 std::optional<QByteArray> hostPathOfFileUri(QByteArrayView uri);
 
+// The files as the file-operation engine takes them: Windows paths in the
+// ANSI code page, each ending in a NUL, the list in a second (files under no
+// drive are left out).
+QByteArray fileOperationList(const QList<QByteArray>& hostPaths);
+
 } // namespace shellns

@@ -55,18 +55,6 @@ QList<QByteArray> hostFilesOf(IDataObject* data) {
     return hosts;
 }
 
-QByteArray ansiListOf(const QList<QByteArray>& hostPaths) {
-    QByteArray list;
-    for (const QByteArray& host : hostPaths) {
-        if (const std::optional<QString> windows = kernel::hostToWindows(host)) {
-            list += kernel::wideToAnsi(*windows);
-            list += '\0';
-        }
-    }
-    list += '\0';
-    return list;
-}
-
 } // namespace
 
 FolderDropTarget::FolderDropTarget(QByteArray hostFolder, HWND owner)
@@ -225,7 +213,7 @@ HRESULT FolderDropTarget::carryOut(DWORD effect, bool* done) {
         return com::S_OK;
     }
     const std::optional<QString> target = kernel::hostToWindows(m_folder);
-    const QByteArray sources = ansiListOf(m_sources);
+    const QByteArray sources = fileOperationList(m_sources);
     if (!target || sources.size() <= 1)
         return failWith(kernel::ERROR_PATH_NOT_FOUND);
     fileops::SHFILEOPSTRUCTA operation;

@@ -8,6 +8,7 @@
 #include "platform/kernel/PathMapping.h"
 #include "platform/kernel/SystemErrors.h"
 #include "platform/namespace/Clipboard.h"
+#include "platform/namespace/DataObject.h"
 #include "platform/namespace/ItemDetails.h"
 #include "platform/namespace/Items.h"
 #include "platform/namespace/Links.h"
@@ -65,18 +66,6 @@ bool separatorAfter(UINT offset) {
 
 std::mutex g_presenterMutex;
 PropertiesPresenter g_presenter;
-
-QByteArray ansiList(const QList<QByteArray>& hostPaths) {
-    QByteArray list;
-    for (const QByteArray& host : hostPaths) {
-        if (const std::optional<QString> windows = kernel::hostToWindows(host)) {
-            list += kernel::wideToAnsi(*windows);
-            list += '\0';
-        }
-    }
-    list += '\0';
-    return list;
-}
 
 HRESULT fromOperationResult(int result) {
     if (result == 0)
@@ -307,7 +296,7 @@ HRESULT ItemContextMenu::paste(const CMINVOKECOMMANDINFO& info) {
         return failWith(kernel::ERROR_FILE_NOT_FOUND);
     const QByteArray target = m_kind == Kind::Background ? m_folderHost : itemHostPaths().value(0);
     const std::optional<QString> targetPath = kernel::hostToWindows(target);
-    const QByteArray sources = ansiList(data->hostPaths());
+    const QByteArray sources = fileOperationList(data->hostPaths());
     if (!targetPath || sources.size() <= 1)
         return failWith(kernel::ERROR_PATH_NOT_FOUND);
     fileops::SHFILEOPSTRUCTA operation;
@@ -346,7 +335,7 @@ HRESULT ItemContextMenu::deleteItems(const CMINVOKECOMMANDINFO& info) {
     fileops::SHFILEOPSTRUCTA operation;
     operation.hwnd = info.hwnd;
     operation.wFunc = fileops::FO_DELETE;
-    operation.pFrom = ansiList(itemHostPaths());
+    operation.pFrom = fileOperationList(itemHostPaths());
     operation.pTo = QByteArray(2, '\0');
     // To the trash; the engine deletes for good when Shift is held.
     operation.fFlags = fileops::FOF_ALLOWUNDO;
