@@ -63,8 +63,8 @@ public:
 private:
     static constexpr int kThreads = 2;
     static constexpr std::size_t kChunkSize = 64;
-    // 32,768 items (about 2 MB): enough for the threads to keep reading while
-    // a pane frees the items of the listing before.
+    // 131,072 items (about 8 MB at most): enough for the threads to keep reading
+    // while a pane lets go of the listing before.
     static constexpr std::size_t kChunksAhead = 2048;
 
     struct Chunk {
