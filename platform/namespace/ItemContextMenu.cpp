@@ -91,12 +91,15 @@ ItemContextMenu::ItemContextMenu(IdListSpan folderAbsolute, QByteArray folderHos
         m_pasteTarget = !m_folderHost.isEmpty();
         return;
     }
-    std::optional<ItemKind> common = itemKind(m_items.front());
+    // The kind all items share; items of mixed or unknown kinds get the menu
+    // of the kinds without one of their own.
+    ItemKind common = itemKind(m_items.front()).value_or(ItemKind::Network);
     for (const IdList& item : m_items) {
-        if (itemKind(item) != common)
-            common.reset();
+        const std::optional<ItemKind> kind = itemKind(item);
+        if (!kind || *kind != common)
+            common = ItemKind::Network;
     }
-    switch (common.value_or(ItemKind::Network)) {
+    switch (common) {
     case ItemKind::File:
         m_kind = Kind::Files;
         break;
