@@ -34,9 +34,9 @@ export HOME="$tree/home" XDG_CONFIG_HOME="$tree/home/.config" XDG_DATA_HOME="$tr
 export ASAN_OPTIONS=detect_leaks=0
 unset QT_QPA_PLATFORM
 
-# The session's common part: the program (and the drop window) started, and
+# The common part of every run on the display: the program (and the drop window) started, and
 # the helpers that move the mouse in the program's window coordinates.
-session='
+display_run='
   set -euo pipefail
   # A window manager, so the window is activated and takes the keyboard.
   # twm gives the focus to the window under the pointer: a menu that opens
@@ -83,7 +83,7 @@ session='
 '
 
 options 'C:\b\'
-VELMORA_DRIVES="C=$tree" xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$session"'
+VELMORA_DRIVES="C=$tree" xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$display_run"'
   tree=$3
   # drei.txt onto the right pane: one file system, so it is moved.
   drag $row1 $rightEmpty
@@ -115,12 +115,12 @@ VELMORA_DRIVES="C=$tree" xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$sessio
   xdotool key Return
   timeout 15 xdotool search --sync --onlyvisible --name "^Eigenschaften von zwei.txt$" >/dev/null ||
     { echo "FAILED: Shift+F10 and Eigenschaften open the properties window"; exit 1; }
-' session "$tree/prog/dateimanager" "$drop_window" "$tree"
+' display_run "$tree/prog/dateimanager" "$drop_window" "$tree"
 
 # vier.txt with the right button onto the right pane: the drop menu, and
 # its first item, "Hierher kopieren" (the menu opens at the drop point).
 options 'C:\b\'
-NO_WINDOW_MANAGER=1 VELMORA_DRIVES="C=$tree" xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$session"'
+NO_WINDOW_MANAGER=1 VELMORA_DRIVES="C=$tree" xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$display_run"'
   tree=$3
   shown() { xdotool search --onlyvisible --class dateimanager 2>/dev/null | wc -l; }
   before=$(shown)
@@ -139,18 +139,18 @@ NO_WINDOW_MANAGER=1 VELMORA_DRIVES="C=$tree" xvfb-run -a -s "-screen 0 1024x768x
   xdotool click 1
   await "[ -f \"$tree/b/vier.txt\" ] && [ -f \"$tree/a/vier.txt\" ]" \
     "the drop menu'"'"'s Hierher kopieren copies"
-' session "$tree/prog/dateimanager" "$drop_window" "$tree"
+' display_run "$tree/prog/dateimanager" "$drop_window" "$tree"
 
 if [ -z "$other" ] || [ "$(stat -c %d "$other")" = "$(stat -c %d "$tree")" ]; then
   echo "drag-and-drop test: no second file system under /dev/shm, the copy across file systems was not tried"
 else
   options 'D:\'
-  VELMORA_DRIVES="C=$tree;D=$other" xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$session"'
+  VELMORA_DRIVES="C=$tree;D=$other" xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$display_run"'
     tree=$3 other=$4
     # eins.txt onto a pane of another file system: copied.
     drag $row1 $rightEmpty
     await "[ -f \"$other/eins.txt\" ] && [ -f \"$tree/a/eins.txt\" ]" \
       "a file dragged onto a pane of another file system is copied"
-  ' session "$tree/prog/dateimanager" "$drop_window" "$tree" "$other"
+  ' display_run "$tree/prog/dateimanager" "$drop_window" "$tree" "$other"
 fi
 echo "drag-and-drop test: moved, copied with Ctrl and by the drop menu, copied across file systems, dropped on another program; Shift+F10 opened the properties"
